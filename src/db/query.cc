@@ -215,8 +215,6 @@ void Query::Open() {
   }
   AskRecordsAffected();
   cache_.Reset(fields_.size());
-  current_ = 0;
-  row_at_end_ = false;
   // From here the query is open, also when row 1 can't be fetched.
   open_ = true;
   if (cursor_open_) FetchRow(false);
@@ -301,20 +299,7 @@ void Query::CaptureRow() {
 
 void Query::FetchAll() {
   if (!cursor_open_ || cursor_at_end_) return;
-  size_t remembered = current_;
   while (FetchRow(true)) {
-  }
-  current_ = remembered;
-}
-
-void Query::Next() {
-  if (row_at_end_) return;
-  if (current_ + 1 < cache_.row_count()) {
-    ++current_;
-  } else if (cursor_at_end_ || !cursor_open_ || !FetchRow(true)) {
-    row_at_end_ = true;
-  } else {
-    current_ = cache_.row_count() - 1;
   }
 }
 
@@ -337,8 +322,6 @@ void Query::Close() {
   open_ = false;
   cache_.Reset(0);
   fields_.clear();
-  current_ = 0;
-  row_at_end_ = false;
   CloseCursor(true);
 }
 

@@ -6,7 +6,7 @@
 //   Close(); ClearSql(); AddSqlLine() or SetSqlLines();
 //   Open() (prepares, binds the markers, opens the cursor and fetches row 1)
 //     or Execute() (prepares, binds, executes without a cursor);
-//   FetchAll(); RowCount(); then Next() through the rows;
+//   FetchAll(); RowCount(); then the rows, by number, from cache();
 //   Close() and ReleaseStatement() at the tear-down.
 // The query never starts, commits or rolls back its transaction.
 //
@@ -48,24 +48,19 @@ class Query {
   void Open();
   void Execute();
   void FetchAll();
-  void Next();
   void Close();
   // Closes the query and releases the prepared statement: the transaction
   // it works in is ending. An invalid statement handle is not an error.
   void ReleaseStatement();
 
-  // Gives back the memory of the rows before the current one, for a reader
-  // that only moves forward; they can't be visited again.
-  void ReleaseRowsBeforeCurrent() { cache_.ReleaseRowsBefore(current_); }
-
   int RowCount() const { return open_ ? static_cast<int>(cache_.row_count()) : 0; }
   bool IsOpen() const { return open_; }
 
-  // The current row's fields and values.
+  // The fields, and every fetched row's values in their order.
   const std::vector<Field>& fields() const { return fields_; }
-  bool IsNull(size_t field) const { return cache_.IsNull(current_, field); }
-  uint64_t Slot(size_t field) const { return cache_.Slot(current_, field); }
   const RecordCache& cache() const { return cache_; }
+  // Gives back the memory of rows a reader is done with (see RecordCache).
+  void ReleaseRows(size_t first, size_t end) { cache_.ReleaseRows(first, end); }
 
   Database* database() const { return database_; }
   Transaction* transaction() const { return transaction_; }
@@ -104,8 +99,6 @@ class Query {
   bool cursor_at_end_ = false;
   std::vector<Field> fields_;
   RecordCache cache_;
-  size_t current_ = 0;
-  bool row_at_end_ = false;
 };
 
 #endif  // QELT_DB_QUERY_H_

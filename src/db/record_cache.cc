@@ -17,8 +17,6 @@ void RecordCache::Reset(size_t field_count) {
   rows_.clear();
   text_blocks_.clear();
   text_used_ = 0;
-  released_blocks_ = 0;
-  released_text_blocks_ = 0;
 }
 
 uint64_t* RecordCache::BeginRow(uint8_t** nulls) {
@@ -27,35 +25,40 @@ uint64_t* RecordCache::BeginRow(uint8_t** nulls) {
     size_t n = kRowsPerBlock * field_count_;
     // Its rows' text goes to the current block or later ones.
     size_t first_text = text_blocks_.empty() ? 0 : text_blocks_.size() - 1;
-    rows_.push_back(
-        {std::make_unique<uint64_t[]>(n), std::make_unique<uint8_t[]>(n), first_text});
+    // Not zeroed: a row's slots and flags are all written before it counts.
+    rows_.push_back({std::unique_ptr<uint64_t[]>(new uint64_t[n]),
+                     std::unique_ptr<uint8_t[]>(new uint8_t[n]), first_text});
   }
   size_t start = (row_count_ % kRowsPerBlock) * field_count_;
   *nulls = rows_[block].nulls.get() + start;
   return rows_[block].slots.get() + start;
 }
 
-void RecordCache::ReleaseRowsBefore(size_t row) {
-  size_t blocks = std::min(row / kRowsPerBlock, rows_.size());
-  for (; released_blocks_ < blocks; ++released_blocks_) {
-    rows_[released_blocks_].slots.reset();
-    rows_[released_blocks_].nulls.reset();
+void RecordCache::ReleaseRows(size_t first, size_t end) {
+  end = std::min(end, row_count_);
+  const size_t first_block = first / kRowsPerBlock;
+  // The last block counts as filled once the range reaches the last row.
+  const size_t end_block =
+      end == row_count_ ? (end + kRowsPerBlock - 1) / kRowsPerBlock : end / kRowsPerBlock;
+  for (size_t block = first_block; block < end_block; ++block) {
+    rows_[block].slots.reset();
+    rows_[block].nulls.reset();
   }
-  // Text blocks before the one the oldest kept row block starts in hold
-  // nothing that is still read.
-  // The last one stays, as new text is stored there.
-  size_t keep_text = released_blocks_ < rows_.size() ? rows_[released_blocks_].first_text_block
-                                                     : text_blocks_.size();
-  keep_text = std::min(keep_text, text_blocks_.empty() ? 0 : text_blocks_.size() - 1);
-  for (; released_text_blocks_ < keep_text; ++released_text_blocks_) {
-    text_blocks_[released_text_blocks_].reset();
-  }
+  if (text_blocks_.empty() || end_block <= first_block) return;
+  // The rows before the range have their text in text blocks up to the one
+  // the range's first row block started in, the rows after it from the one
+  // their own first block started in. The last text block stays, as new
+  // text would go there.
+  size_t low = first_block == 0 ? 0 : rows_[first_block].first_text_block + 1;
+  size_t high = end_block < rows_.size() ? rows_[end_block].first_text_block
+                                         : text_blocks_.size() - 1;
+  for (size_t block = low; block < high; ++block) text_blocks_[block].reset();
 }
 
 uint64_t RecordCache::StoreText(const char* data, size_t size) {
   // A value never straddles two blocks; its length always fits one.
   if (text_blocks_.empty() || kTextBlockSize - text_used_ < size) {
-    text_blocks_.push_back(std::make_unique<char[]>(kTextBlockSize));
+    text_blocks_.push_back(std::unique_ptr<char[]>(new char[kTextBlockSize]));
     text_used_ = 0;
   }
   uint64_t position = ((text_blocks_.size() - 1) << kTextBlockBits) + text_used_;

@@ -7,12 +7,13 @@
 //
 //   cache.Reset(field_count);
 //   uint64_t* slots = cache.BeginRow(&nulls); ... fill ...; cache.CommitRow();
-//   cache.Slot(row, field), cache.IsNull(row, field), cache.Text(slot)
+//   cache.RowSlots(row)[field], cache.RowNulls(row)[field], cache.Text(slot)
 //
 // A row that was begun but not committed (its capture failed) is not counted
-// and is overwritten by the next BeginRow(). ReleaseRowsBefore(n) gives back
-// the memory of rows before row n, for a reader that never goes back; those
-// rows must not be read afterwards.
+// and is overwritten by the next BeginRow(). ReleaseRows(first, end) gives
+// back the memory of rows that are done with; those rows must not be read
+// afterwards. Once every row is stored, readers of disjoint row ranges may
+// read and release their own ranges at the same time, each in its thread.
 #ifndef QELT_DB_RECORD_CACHE_H_
 #define QELT_DB_RECORD_CACHE_H_
 
@@ -33,14 +34,19 @@ class RecordCache {
   void CommitRow() { ++row_count_; }
 
   size_t row_count() const { return row_count_; }
-  uint64_t Slot(size_t row, size_t field) const {
-    return rows_[row / kRowsPerBlock].slots[(row % kRowsPerBlock) * field_count_ + field];
+  size_t field_count() const { return field_count_; }
+  // A row's value slots and null flags (nonzero for NULL), one per field.
+  const uint64_t* RowSlots(size_t row) const {
+    return rows_[row / kRowsPerBlock].slots.get() + (row % kRowsPerBlock) * field_count_;
   }
-  bool IsNull(size_t row, size_t field) const {
-    return rows_[row / kRowsPerBlock].nulls[(row % kRowsPerBlock) * field_count_ + field] != 0;
+  const uint8_t* RowNulls(size_t row) const {
+    return rows_[row / kRowsPerBlock].nulls.get() + (row % kRowsPerBlock) * field_count_;
   }
 
-  void ReleaseRowsBefore(size_t row);
+  // Gives back what only the rows from `first` (the first row of a block)
+  // up to `end` use: the row blocks they fill and the text blocks that no
+  // other row's text is in. Calling it again for a longer range is cheap.
+  void ReleaseRows(size_t first, size_t end);
 
   // Stores `size` bytes (at most 65535) and returns the slot value naming them.
   uint64_t StoreText(const char* data, size_t size);
@@ -58,8 +64,6 @@ class RecordCache {
   std::vector<RowBlock> rows_;
   std::vector<std::unique_ptr<char[]>> text_blocks_;
   size_t text_used_ = 0;  // bytes used in the last text block
-  size_t released_blocks_ = 0;       // row blocks given back from the front
-  size_t released_text_blocks_ = 0;  // text blocks likewise
 };
 
 #endif  // QELT_DB_RECORD_CACHE_H_

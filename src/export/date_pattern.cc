@@ -54,12 +54,22 @@ bool MarkerFollows(const std::string& pattern, size_t pos) {
   return false;
 }
 
-void AppendNumber(int value, int width, std::string* out) {
+void AppendLongNumber(int value, int width, std::string* out) {
   char text[16];
   char* end = std::to_chars(text, text + sizeof text, value).ptr;
   int length = static_cast<int>(end - text);
   if (length < width) out->append(static_cast<size_t>(width - length), '0');
-  out->append(text, end);
+  out->append(text, static_cast<size_t>(length));
+}
+
+// Days, months, hours, minutes and seconds are the common case: kept cheap.
+inline void AppendNumber(int value, int width, std::string* out) {
+  if (value >= 0 && value < 100 && width <= 2) {
+    if (value >= 10 || width == 2) out->push_back(static_cast<char>('0' + value / 10));
+    out->push_back(static_cast<char>('0' + value % 10));
+  } else {
+    AppendLongNumber(value, width, out);
+  }
 }
 
 // 0 for Sunday to 6 for Saturday, on the proleptic Gregorian calendar.
@@ -241,7 +251,12 @@ void DatePattern::AppendElements(const Elements& elements, const DateTimeValue& 
     if (out->size() - start >= kMaxOutput) return;
     switch (element.kind) {
       case Kind::kLiteral:
-        out->append(element.text);
+        // Mostly a single separator.
+        if (element.text.size() == 1) {
+          out->push_back(element.text[0]);
+        } else {
+          out->append(element.text);
+        }
         break;
       case Kind::kDay:
         AppendNumber(value.day, element.width, out);

@@ -1,8 +1,10 @@
 #include "export/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -10,6 +12,10 @@ namespace {
 constexpr int kExpansionDigits = 18;
 // Significant digits a float is shown and rounded with.
 constexpr int kFloatDigits = 15;
+// How close, in units of the 17th digit, the shortest digits of a double may
+// come to a rounding halfway point before they can't stand in for its
+// 18-digit expansion.
+constexpr int kHalfwayMargin = 12;
 
 // Writes the correctly rounded 18-digit expansion of `magnitude` (finite,
 // above 0) into `digits` and returns the exponent E for which the value is
@@ -27,6 +33,39 @@ int ExpandDigits(double magnitude, char* digits) {
   if (*exponent_text == '+') ++exponent_text;
   std::from_chars(exponent_text, result.ptr, exponent);
   return exponent + 1;
+}
+
+// The cheap way to the digits ExpandDigits gives, good enough for rounding
+// them to 15 digits: the shortest digits S that read back as `magnitude`
+// (finite, above 0), padded to 18 with zeros. For a normal double, S lies
+// within half a unit of its last binary place from it, which is less than
+// 11.2 units of the 17th significant digit; the 18-digit expansion lies
+// within 0.05 of those units. Rounding to 15 digits changes its result only
+// at the halfway points between 15-digit numbers, and the 16th and 17th
+// digits of S, read as a number from 0 to 99, say how far S is from the
+// nearest one (at 50). More than 12 away, no halfway point lies between S
+// and the expansion, so both round alike. Returns false, writing nothing
+// useful, when S is closer than that or the double is subnormal.
+bool ShortestDigits(double magnitude, char* digits, int* exponent) {
+  if (magnitude < std::numeric_limits<double>::min()) return false;
+  char text[32];
+  std::to_chars_result result =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+  const char* e = text + 1;
+  int count = 1;
+  digits[0] = text[0];
+  if (*e == '.') {
+    for (++e; *e != 'e'; ++e) digits[count++] = *e;
+  }
+  std::fill(digits + count, digits + kExpansionDigits, '0');
+  const int tail = (digits[kFloatDigits] - '0') * 10 + (digits[kFloatDigits + 1] - '0');
+  if (tail >= 50 - kHalfwayMargin && tail <= 50 + kHalfwayMargin) return false;
+  ++e;  // past the 'e'
+  if (*e == '+') ++e;
+  int power = 0;
+  std::from_chars(e, result.ptr, power);
+  *exponent = power + 1;
+  return true;
 }
 
 // Keeps the first `keep` of the 18 digits, adding one to them when the digit
@@ -56,24 +95,27 @@ int RoundDigits(char* digits, int keep, int* exponent) {
 
 // Writes the digits 0.d1d2...dn times 10 to the power `exponent` in fixed
 // notation: "0," and zeros before the digits when the exponent is 0 or less,
-// otherwise the whole part (filled up with zeros) and any decimals.
+// otherwise the whole part (filled up with zeros) and any decimals. The
+// callers' values have at most 20 digits and an exponent from -3 to 20, so
+// the text is formed on the stack and appended at once.
 void AppendFixed(const char* digits, int count, int exponent,
                  char decimal_separator, std::string* out) {
+  char text[48];
+  char* end = text;
   if (exponent <= 0) {
-    out->push_back('0');
-    out->push_back(decimal_separator);
-    out->append(static_cast<size_t>(-exponent), '0');
-    out->append(digits, static_cast<size_t>(count));
-    return;
+    *end++ = '0';
+    *end++ = decimal_separator;
+    end = std::fill_n(end, -exponent, '0');
+    end = std::copy_n(digits, count, end);
+  } else if (count <= exponent) {
+    end = std::copy_n(digits, count, end);
+    end = std::fill_n(end, exponent - count, '0');
+  } else {
+    end = std::copy_n(digits, exponent, end);
+    *end++ = decimal_separator;
+    end = std::copy_n(digits + exponent, count - exponent, end);
   }
-  if (count <= exponent) {
-    out->append(digits, static_cast<size_t>(count));
-    out->append(static_cast<size_t>(exponent - count), '0');
-    return;
-  }
-  out->append(digits, static_cast<size_t>(exponent));
-  out->push_back(decimal_separator);
-  out->append(digits + exponent, static_cast<size_t>(count - exponent));
+  out->append(text, static_cast<size_t>(end - text));
 }
 
 }  // namespace
@@ -95,7 +137,10 @@ void AppendFloatText(double value, char decimal_separator, std::string* out) {
     return;
   }
   char digits[kExpansionDigits];
-  int exponent = ExpandDigits(std::fabs(value), digits);
+  int exponent = 0;
+  if (!ShortestDigits(std::fabs(value), digits, &exponent)) {
+    exponent = ExpandDigits(std::fabs(value), digits);
+  }
   int count = RoundDigits(digits, kFloatDigits, &exponent);
   if (exponent > kFloatDigits || exponent < -3) {
     out->push_back(digits[0]);
@@ -135,7 +180,7 @@ void AppendScaledText(int64_t ten_thousandths, char decimal_separator,
 void AppendIntegerText(int64_t value, std::string* out) {
   char text[24];
   std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-  out->append(text, result.ptr);
+  out->append(text, static_cast<size_t>(result.ptr - text));
 }
 
 // The rounding starts from the same 18-digit expansion as the general form,

@@ -1,16 +1,12 @@
 #include "export/result_file.h"
 
-#include "db/query.h"
+#include "export/result_lines.h"
 #include "export/row_text.h"
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 
 namespace {
-
-// The content is held in blocks of about this size: it grows without being
-// copied, and goes out one block per write.
-constexpr size_t kBlockSize = size_t{1} << 20;
 
 std::string ResultPath(const std::string& program_directory) {
   return platform::ReadProfileString(program_directory + "qelt.ini", "SELECT", "OutFile",
@@ -24,19 +20,8 @@ void ExportResult(Query& query, int rows, const std::string& program_directory,
   ConsoleLine("> Writing Result to: \"" + ResultPath(program_directory) + "\"");
 
   RowFormatter formatter(settings);
-  std::vector<std::string> content(1);
-  content.back().reserve(kBlockSize + kBlockSize / 4);
-  for (int i = 0; i < rows; ++i) {
-    if (content.back().size() >= kBlockSize) {
-      content.emplace_back();
-      content.back().reserve(kBlockSize + kBlockSize / 4);
-    }
-    formatter.AppendRow(query, &content.back());
-    content.back() += "\r\n";
-    query.Next();
-    // A row is visited once: its memory can go as soon as its line is formed.
-    query.ReleaseRowsBeforeCurrent();
-  }
+  std::vector<std::string> content =
+      FormResultLines(query, static_cast<size_t>(rows), formatter);
 
   // The path is looked up again: this value is the one written to.
   WriteResultFile(ResultPath(program_directory), content);

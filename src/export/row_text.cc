@@ -10,18 +10,19 @@ RowFormatter::RowFormatter(const FormatSettings& settings)
     : decimal_separator_(settings.decimal_separator),
       forms_(settings) {}
 
-void RowFormatter::AppendRow(const Query& query, std::string* out) const {
-  const size_t count = query.fields().size();
-  for (size_t i = 0; i < count; ++i) {
+void RowFormatter::AppendRow(const Query& query, size_t row, std::string* out) const {
+  const std::vector<Field>& fields = query.fields();
+  const uint64_t* slots = query.cache().RowSlots(row);
+  const uint8_t* nulls = query.cache().RowNulls(row);
+  for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out->push_back('\t');
-    AppendValue(query, i, out);
+    if (!nulls[i]) AppendValue(query, fields[i].kind, slots[i], out);
   }
 }
 
-void RowFormatter::AppendValue(const Query& query, size_t field, std::string* out) const {
-  if (query.IsNull(field)) return;
-  const uint64_t slot = query.Slot(field);
-  switch (query.fields()[field].kind) {
+void RowFormatter::AppendValue(const Query& query, ValueKind kind, uint64_t slot,
+                               std::string* out) const {
+  switch (kind) {
     case ValueKind::kText: {
       std::string_view text = query.cache().Text(slot);
       out->append(text.substr(0, text.find('\0')));

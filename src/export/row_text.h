@@ -1,7 +1,7 @@
 // A fetched row as one line of text: its values' texts joined by TAB.
 //
 // RowFormatter compiles the date and time patterns of the format settings
-// once; AppendRow() then appends the current row's line (without a line end)
+// once; AppendRow() then appends a fetched row's line (without a line end)
 // for every row. Each value's text follows its kind: integers in decimal,
 // floats in the general 15-digit form, scaled decimals exactly, dates with
 // the short date pattern, times with the long time pattern, date-times with
@@ -9,12 +9,16 @@
 // NULL is the empty text. Values are neither quoted nor escaped.
 //
 // Reading a blob's content can fail with the database error; nothing else
-// here can fail.
+// here can fail. A formatter keeps no state between rows: rows without blob
+// content may be formed by several threads at once.
 #ifndef QELT_EXPORT_ROW_TEXT_H_
 #define QELT_EXPORT_ROW_TEXT_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "db/fields.h"
 #include "export/date_pattern.h"
 #include "export/format_settings.h"
 
@@ -24,10 +28,11 @@ class RowFormatter {
  public:
   explicit RowFormatter(const FormatSettings& settings);
 
-  void AppendRow(const Query& query, std::string* out) const;
-  void AppendValue(const Query& query, size_t field, std::string* out) const;
+  void AppendRow(const Query& query, size_t row, std::string* out) const;
 
  private:
+  void AppendValue(const Query& query, ValueKind kind, uint64_t slot, std::string* out) const;
+
   char decimal_separator_;
   DateTimeForms forms_;
 };

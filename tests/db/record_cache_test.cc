@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -24,28 +25,44 @@ void Fill(RecordCache* cache, size_t rows) {
   }
 }
 
+uint64_t SlotOf(const RecordCache& cache, size_t row, size_t field) {
+  return cache.RowSlots(row)[field];
+}
+
 TEST(RecordCacheTest, HoldsEveryRowAndItsText) {
   RecordCache cache;
   Fill(&cache, 5500);
   ASSERT_EQ(cache.row_count(), 5500u);
   for (size_t row : {0u, 999u, 1000u, 1701u, 5499u}) {
-    EXPECT_EQ(cache.Slot(row, 0), row);
-    EXPECT_EQ(cache.IsNull(row, 1), row % 3 == 0);
-    EXPECT_EQ(cache.Text(cache.Slot(row, 1)), TextOf(row));
+    EXPECT_EQ(SlotOf(cache, row, 0), row);
+    EXPECT_EQ(cache.RowNulls(row)[1] != 0, row % 3 == 0);
+    EXPECT_EQ(cache.Text(SlotOf(cache, row, 1)), TextOf(row));
   }
 }
 
-TEST(RecordCacheTest, ReleasingEarlierRowsKeepsTheLaterOnes) {
-  RecordCache cache;
-  Fill(&cache, 5500);
-  for (size_t release : {999u, 1000u, 2999u, 3500u, 5499u}) {
-    cache.ReleaseRowsBefore(release);
-    for (size_t row = release; row < 5500; row += 97) {
-      EXPECT_EQ(cache.Slot(row, 0), row);
-      EXPECT_EQ(cache.Text(cache.Slot(row, 1)), TextOf(row));
+// Releasing a range must leave every row outside it whole, text included:
+// under ASan a text block given back too early shows as a use after free.
+TEST(RecordCacheTest, ReleasingARangeKeepsTheRowsAroundIt) {
+  struct Case {
+    size_t first, end;
+  };
+  const Case cases[] = {{0, 999}, {0, 1000}, {0, 2999}, {1000, 3500}, {2000, 5500},
+                        {3000, 4000}, {0, 5500}, {5000, 9999}};
+  for (const Case& c : cases) {
+    RecordCache cache;
+    Fill(&cache, 5500);
+    // Released as a reader moving through the range does it.
+    for (size_t end = c.first + 1000; end < c.end; end += 1000) cache.ReleaseRows(c.first, end);
+    cache.ReleaseRows(c.first, c.end);
+    // Whole blocks only: a block the range covers in part keeps its rows.
+    size_t kept_from = std::min<size_t>(c.end, 5500) / 1000 * 1000;
+    if (c.end >= 5500) kept_from = 5500;
+    for (size_t row = 0; row < 5500; row += 37) {
+      if (row >= c.first && row < kept_from) continue;
+      EXPECT_EQ(SlotOf(cache, row, 0), row) << c.first << ".." << c.end;
+      EXPECT_EQ(cache.Text(SlotOf(cache, row, 1)), TextOf(row)) << c.first << ".." << c.end;
     }
   }
-  EXPECT_EQ(cache.Text(cache.Slot(5499, 1)), TextOf(5499));
 }
 
 TEST(RecordCacheTest, AnUncommittedRowIsNotCounted) {
@@ -58,7 +75,7 @@ TEST(RecordCacheTest, AnUncommittedRowIsNotCounted) {
   slots = cache.BeginRow(&nulls);
   slots[0] = 4;
   cache.CommitRow();
-  EXPECT_EQ(cache.Slot(3, 0), 4u);
+  EXPECT_EQ(SlotOf(cache, 3, 0), 4u);
 }
 
 }  // namespace

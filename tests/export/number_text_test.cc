@@ -5,8 +5,13 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +70,73 @@ TEST(FloatTextTest, GeneralForm) {
     std::string text;
     AppendFloatText(c.value, c.separator, &text);
     EXPECT_EQ(text, c.text) << "value " << c.value;
+  }
+}
+
+// The general form built the slow way, from printf's correctly rounded
+// 18 digits, for comparing with whatever shortcut the code takes.
+std::string ReferenceFloatText(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17e", std::fabs(value));
+  std::string digits = std::string(1, text[0]) + std::string(text + 2, 17);
+  int exponent = std::atoi(text + 20) + 1;
+  bool carry = digits[15] >= '5';
+  digits.resize(15);
+  for (int i = 14; carry && i >= 0; --i) {
+    carry = digits[i] == '9';
+    digits[i] = carry ? '0' : static_cast<char>(digits[i] + 1);
+  }
+  if (carry) {
+    digits = "1";
+    ++exponent;
+  }
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string sign = value < 0 ? "-" : "";
+  if (exponent > 15 || exponent < -3) {
+    std::string mantissa = digits.substr(0, 1);
+    if (digits.size() > 1) mantissa += "." + digits.substr(1);
+    return sign + mantissa + "E" + std::to_string(exponent - 1);
+  }
+  if (exponent <= 0) return sign + "0." + std::string(-exponent, '0') + digits;
+  if (static_cast<int>(digits.size()) <= exponent) {
+    return sign + digits + std::string(exponent - digits.size(), '0');
+  }
+  return sign + digits.substr(0, exponent) + "." + digits.substr(exponent);
+}
+
+TEST(FloatTextTest, AgreesWithTheFullExpansion) {
+  // Random bit patterns cover every magnitude; values with few digits (the
+  // common case in real data) and halves at the 16th digit are added.
+  std::mt19937_64 random(20261211);
+  std::vector<double> values;
+  for (int i = 0; i < 200000; ++i) {
+    uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    if (std::isfinite(value) && value != 0) values.push_back(value);
+    values.push_back(static_cast<double>(static_cast<int64_t>(random() % 2000001) - 1000000) /
+                     std::pow(10.0, static_cast<int>(random() % 12)));
+    values.push_back(static_cast<double>(static_cast<float>(values.back())));
+  }
+  // The doubles around halfway points between 15-digit numbers, where the
+  // rounding is decided by digits that a short form of the double lacks.
+  for (int i = 0; i < 3000; ++i) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%d.%014llu5e%d", static_cast<int>(random() % 9 + 1),
+                  static_cast<unsigned long long>(random() % 100000000000000),
+                  static_cast<int>(random() % 40) - 20);
+    double value = std::strtod(text, nullptr);
+    for (int step = 0; step < 30; ++step) value = std::nextafter(value, 0.0);
+    for (int step = 0; step < 60; ++step) {
+      values.push_back(value);
+      value = std::nextafter(value, 1e300);
+    }
+  }
+  for (double value : values) {
+    if (value == 0) continue;
+    std::string text;
+    AppendFloatText(value, '.', &text);
+    ASSERT_EQ(text, ReferenceFloatText(value)) << "bits of " << value;
   }
 }
 

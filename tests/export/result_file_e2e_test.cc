@@ -82,6 +82,37 @@ TEST_F(ResultFileTest, ADialect1DatabaseTakesDecimalsThroughDoubles) {
   EXPECT_EQ(DefaultResult(), "12.5\t1234567.89\t7/15/03 1:05:09 pm\r\n");
 }
 
+// Enough rows for the lines to be formed in several stretches at once (on
+// a machine with more than one core), ending inside a row block; the text
+// of the VARCHAR values spreads over several blocks of the record cache.
+TEST_F(ResultFileTest, ALongResultComesOutWholeAndInOrder) {
+  const int rows = 23456;
+  CreateDatabase(database_,
+                 "CREATE TABLE L (K INTEGER, V VARCHAR(200), N NUMERIC(9,2));\n"
+                 "SET TERM ^;\n"
+                 "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
+                 "  WHILE (I <= " + std::to_string(rows) + ") DO BEGIN\n"
+                 "    INSERT INTO L VALUES (:I, IIF(MOD(:I, 7) = 0, NULL,\n"
+                 "      'v' || :I || LPAD('', 150, '.')), :I / 100.00);\n"
+                 "    I = I + 1;\n"
+                 "  END\n"
+                 "END^\n"
+                 "SET TERM ;^\n");
+  ProcessResult r = Select("select * from l order by k");
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  std::string expected;
+  for (int k = 1; k <= rows; ++k) {
+    std::string decimals = std::to_string(100 + k % 100).substr(1);
+    while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();
+    expected += std::to_string(k) + "\t" +
+                (k % 7 == 0 ? "" : "v" + std::to_string(k) + std::string(150, '.')) + "\t" +
+                std::to_string(k / 100) + (decimals.empty() ? "" : "." + decimals) + "\r\n";
+  }
+  std::string result = DefaultResult();
+  ASSERT_EQ(result.size(), expected.size());
+  EXPECT_TRUE(result == expected);
+}
+
 class ResultPathTest : public ResultFileTest {
  protected:
   void SetUp() override {
