@@ -140,6 +140,9 @@ measure() {
   local key=$1
   shift
   local start end
+  # The files the run before wrote are flushed first, so their write-back
+  # doesn't take CPU from this run.
+  sync
   start=$(date +%s%N)
   if ! /usr/bin/time -v -o "$work/time.txt" "$@" >"$out/run.log" 2>&1; then
     echo "bench: failed: $*" >&2
@@ -163,8 +166,8 @@ bench_table() {
     measure "$key:floor" "$work/floor" "$db" SYSDBA "$password" "$table"
     count=$(sed -n 's/^\([0-9]*\) rows.*/\1/p' "$out/run.log")
 
-    # A failure while qelt exports ends with status 0 and no file, so the
-    # file is removed first and its lines are counted afterwards.
+    # The file is removed first, so that an earlier run's file can't pass
+    # for this one's; its lines are counted afterwards.
     rm -f "$out/qelt.txt"
     measure "$key:qelt" "$work/qelt" "$db" SYSDBA "$password" "select * from $table"
     [ -f "$out/qelt.txt" ] || { echo "bench: qelt wrote no file for $table ($mode)" >&2; exit 1; }

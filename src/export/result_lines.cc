@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <system_error>
 #include <thread>
 
 #include "db/query.h"
@@ -22,6 +21,7 @@ struct Stretch {
   size_t end = 0;
   std::vector<std::string> content;
   std::exception_ptr failure;
+  bool in_thread = false;
 };
 
 void FormStretch(Query& query, const RowFormatter& formatter, Stretch* stretch) {
@@ -67,18 +67,22 @@ std::vector<std::string> FormResultLines(Query& query, size_t rows,
   }
 
   // The calling thread takes the first stretch, and any that found no
-  // thread (a thread can't be had when memory is short).
+  // thread (one can't be had when memory is short). Nothing may throw while
+  // threads run, so their room is made first.
   std::vector<std::thread> threads;
-  std::vector<Stretch*> left;
+  threads.reserve(count - 1);
   for (size_t i = 1; i < count; ++i) {
     try {
       threads.emplace_back(FormStretch, std::ref(query), std::cref(formatter), &stretches[i]);
-    } catch (const std::system_error&) {
-      left.push_back(&stretches[i]);
+      stretches[i].in_thread = true;
+    } catch (const std::exception&) {
+      // Formed below, in this thread.
     }
   }
   FormStretch(query, formatter, &stretches[0]);
-  for (Stretch* stretch : left) FormStretch(query, formatter, stretch);
+  for (size_t i = 1; i < count; ++i) {
+    if (!stretches[i].in_thread) FormStretch(query, formatter, &stretches[i]);
+  }
   for (std::thread& thread : threads) thread.join();
 
   std::vector<std::string> content;
