@@ -21,8 +21,19 @@ struct Arguments {
   std::string SqlSource;
 };
 
+// What the command line can carry in one argument. A longer one is refused
+// rather than cut: what is left of a cut SQL text or path can still be valid
+// and mean something else.
+constexpr size_t kMaxArgumentLength = 4096;
+
 bool ReadArguments(const std::vector<std::string>& given, Arguments* arguments) {
   if (given.size() < 4) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    if (given[i].size() > kMaxArgumentLength) {
+      throw EArgumentError("Argument " + std::to_string(i + 1) + " ist länger als " +
+                           std::to_string(kMaxArgumentLength) + " Bytes");
+    }
+  }
   arguments->DatabasePath = given[0];
   arguments->UserName = given[1];
   arguments->Password = given[2];

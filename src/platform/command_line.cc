@@ -4,10 +4,6 @@
 
 namespace {
 
-// Longer arguments are cut, not refused: the argument positions stay as the
-// user wrote them.
-constexpr size_t kMaxArgumentLength = 4096;
-
 bool IsSeparator(char c) {
   const unsigned char byte = static_cast<unsigned char>(c);
   return byte >= 1 && byte <= 32;
@@ -36,11 +32,13 @@ std::vector<std::string> SplitCommandLine(const std::string& command_line) {
     for (; i < end && (quoted || !IsSeparator(command_line[i])); ++i) {
       if (command_line[i] == '"') {
         quoted = !quoted;
-      } else if (item.size() < kMaxArgumentLength) {
+      } else {
         item += command_line[i];
       }
     }
-    items.push_back(item);
+    // A lone double quote at the very end opens a stretch that holds
+    // nothing: like the empty pair, it gives no argument.
+    if (!item.empty()) items.push_back(item);
   }
   // The first item is the program's own name.
   if (!items.empty()) items.erase(items.begin());
@@ -51,9 +49,7 @@ std::vector<std::string> ArgumentsFromArgv(int argc, char** argv) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == nullptr || argv[i][0] == '\0') continue;
-    std::string argument(argv[i]);
-    if (argument.size() > kMaxArgumentLength) argument.resize(kMaxArgumentLength);
-    arguments.push_back(argument);
+    arguments.emplace_back(argv[i]);
   }
   return arguments;
 }

@@ -5,10 +5,8 @@
 // and ArgumentsFromArgv keeps only the rules that still apply there. Both
 // return the arguments after the program's own name, argument 1 first; an
 // argument beyond the last is for the caller to take as the empty string.
-//
-// An argument holds at most 4096 bytes: a longer one is cut to its first 4096
-// bytes, the rest of it is dropped, and the arguments after it keep their
-// positions. Neither function fails.
+// Neither function fails, and neither limits an argument's length: that is
+// the run's to check.
 #ifndef QELT_PLATFORM_COMMAND_LINE_H_
 #define QELT_PLATFORM_COMMAND_LINE_H_
 
@@ -23,8 +21,8 @@
 // to the next double quote or to the end, in which separators belong to the
 // argument; the quotes themselves are dropped and nothing escapes them (a
 // backslash is ordinary). The line ends at its end or at a NUL byte, as the
-// command line is a C string. A lone double quote at the very end begins an
-// argument and so gives an empty one.
+// command line is a C string. An argument is never empty: a lone double
+// quote at the very end gives no argument, like the empty pair.
 std::vector<std::string> SplitCommandLine(const std::string& command_line);
 
 // The arguments argv[1] to argv[argc - 1]. An empty element is no argument:

@@ -70,6 +70,12 @@ class EWin32Error : public Error {
   explicit EWin32Error(std::string message) : Error("EWin32Error", std::move(message)) {}
 };
 
+// An argument longer than the command line's 4096-byte limit.
+class EArgumentError : public Error {
+ public:
+  explicit EArgumentError(std::string message) : Error("EArgumentError", std::move(message)) {}
+};
+
 // A dataset's own checks: duplicate or missing field names.
 class EDatabaseError : public Error {
  public:

@@ -26,15 +26,38 @@ std::string Escaped(const std::string& bytes) {
 
 std::string ResultOf(const FakeRun& fake) { return ReadFile(fake.program().File("qeltresult.txt")); }
 
-TEST(LimitsTest, ArgumentsAreCutAfter4096Bytes) {
-  const std::string sql = "insert into t values (1) /*" + std::string(5000, 'x') + "*/";
-  FakeRun fake("statement\n  kind 2\n");
-  ProcessResult r = fake.Run({"db.fdb", "SYSDBA", "masterkey", sql});
-  // The cut leaves the comment open.
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_NE(r.output.find("* SQL-Command: \"" + sql.substr(0, 4096) + "\"\r\n"),
-            std::string::npos);
-  EXPECT_NE(r.output.find("EOF in comment detected"), std::string::npos);
+// An argument over 4096 bytes is refused before any client call: what is left
+// of a cut statement or path may still run and mean something else.
+TEST(LimitsTest, ArgumentsOver4096BytesAreRefused) {
+  const std::string long_sql = "insert into t values (12345) /*" + std::string(5000, 'x') + "*/";
+  const std::string sql_4096 = "insert into t values (1)" + std::string(4096 - 24, ' ');
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int position;  // the refused argument, 0 when none is
+  } cases[] = {
+      {"4096 bytes are taken", {"db.fdb", "SYSDBA", "masterkey", sql_4096}, 0},
+      {"SQL text", {"db.fdb", "SYSDBA", "masterkey", long_sql}, 4},
+      {"database path", {std::string(4097, 'd'), "SYSDBA", "masterkey", "x"}, 1},
+      {"user name", {"db.fdb", std::string(4097, 'u'), "masterkey", "x"}, 2},
+      {"password", {"db.fdb", "SYSDBA", std::string(4097, 'p'), "x"}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRun fake("statement\n  kind 2\n");
+    ProcessResult r = fake.Run(c.arguments);
+    if (c.position == 0) {
+      EXPECT_EQ(r.exit_status, 0);
+      EXPECT_NE(r.output.find("* SQL-Command: \"" + sql_4096 + "\"\r\n"), std::string::npos);
+      EXPECT_EQ(fake.LinesOf("isc_dsql_execute").size(), 1u);
+      continue;
+    }
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(Masked(r.output),
+              Banner() + Report("EArgumentError", "Argument " + std::to_string(c.position) +
+                                                      " ist länger als 4096 Bytes"));
+    EXPECT_TRUE(fake.CallNames().empty());
+  }
 }
 
 TEST(LimitsTest, AHundredMegabyteSqlFile) {

@@ -66,7 +66,9 @@ TEST(SplitCommandLineTest, QuotedStretches) {
       {"quote after an argument's start", "qelt a\" b\" c", {"a b", "c"}},
       {"unterminated quote runs to the end", "qelt \"a b", {"a b"}},
       {"unterminated quote after an argument", "qelt x \"a b ", {"x", "a b "}},
-      {"lone quote at the end is an empty argument", "qelt a \"", {"a", ""}},
+      {"lone quote at the end is no argument", "qelt a \"", {"a"}},
+      {"pair and a lone quote at the end", "qelt a \"\"\"", {"a"}},
+      {"lone quote alone after the name", "qelt \"", {}},
       {"backslash is ordinary", "qelt C:\\dir\\ x", {"C:\\dir\\", "x"}},
       {"backslash does not escape a quote", "qelt \"a\\\" b", {"a\\", "b"}},
   });
@@ -84,15 +86,13 @@ TEST(SplitCommandLineTest, EmptyQuotePairsGiveNoArgument) {
   });
 }
 
-TEST(SplitCommandLineTest, ArgumentsAreCutAt4096Bytes) {
-  const std::string x4096(4096, 'x');
+// Splitting never cuts: the run refuses an argument that is too long, rather
+// than running what is left of it.
+TEST(SplitCommandLineTest, LongArgumentsAreTakenWhole) {
+  const std::string x5000(5000, 'x');
   ExpectSplits({
-      {"4096 taken whole", "qelt " + x4096 + " b", {x4096, "b"}},
-      {"longer cut, later arguments keep their place",
-       "qelt " + x4096 + "yyyy b", {x4096, "b"}},
-      {"quotes don't count", "qelt \"" + x4096 + "\"", {x4096}},
-      {"cut inside a quoted stretch", "qelt \"" + std::string(4095, 'x') + " yz\" b",
-       {std::string(4095, 'x') + " ", "b"}},
+      {"plain", "qelt " + x5000 + " b", {x5000, "b"}},
+      {"quoted with a blank", "qelt \"" + x5000 + " y\" b", {x5000 + " y", "b"}},
   });
 }
 
@@ -110,7 +110,7 @@ TEST(ArgumentsFromArgvTest, Table) {
       {"empty element moves the rest up", {"qelt", "db", "", "pw", ""}, {"db", "pw"}},
       {"empty program name is still not counted", {"", "a"}, {"a"}},
       {"quotes and controls are the user's", {"qelt", "a\"b", "\t"}, {"a\"b", "\t"}},
-      {"cut at 4096 bytes", {"qelt", x4096 + "y", "b"}, {x4096, "b"}},
+      {"long arguments taken whole", {"qelt", x4096 + "y", "b"}, {x4096 + "y", "b"}},
   };
   for (const ArgvCase& c : cases) {
     SCOPED_TRACE(c.name);
