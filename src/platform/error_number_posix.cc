@@ -13,6 +13,9 @@ int RunTimeErrorNumber(int errno_value) {
     case EPERM: return 5;
     case ENOSPC:
     case EDQUOT: return kDiskFull;
+    // errno 5 would read as "access denied"; the system's number for a
+    // device I/O error says what happened.
+    case EIO: return 1117;
     default: return errno_value;
   }
 }

@@ -5,8 +5,8 @@
 namespace platform {
 
 // The run-time number for an errno value where both mean the same
-// (ENOENT 2, EMFILE/ENFILE 4, EACCES/EPERM 5, ENOSPC/EDQUOT 101); any other
-// errno keeps its own number.
+// (ENOENT 2, EMFILE/ENFILE 4, EACCES/EPERM 5, ENOSPC/EDQUOT 101, EIO 1117,
+// the device I/O error); any other errno keeps its own number.
 int RunTimeErrorNumber(int errno_value);
 
 // The run-time number for a short write: the device took fewer bytes.
