@@ -12,16 +12,14 @@ constexpr short kInfoAnswerSize = 100;
 // A segment longer than the space asked for: the part delivered is good.
 constexpr ISC_STATUS kPartialSegment = 335544366;
 
-// The total length from a blob information answer.
-size_t TotalLength(const ClientCalls& c, const char* answer, size_t size) {
+// One number from a blob information answer; 0 when the answer lacks it.
+size_t InfoNumber(const ClientCalls& c, const char* answer, size_t size, char wanted) {
   size_t i = 0;
   while (i + 3 <= size && answer[i] != isc_info_end) {
     char item = answer[i];
     auto length = static_cast<short>(c.vax_integer(answer + i + 1, 2));
     if (length < 0 || i + 3 + static_cast<size_t>(length) > size) break;
-    if (item == isc_info_blob_total_length) {
-      return static_cast<size_t>(c.vax_integer(answer + i + 3, length));
-    }
+    if (item == wanted) return static_cast<size_t>(c.vax_integer(answer + i + 3, length));
     i += 3 + static_cast<size_t>(length);
   }
   return 0;
@@ -48,7 +46,10 @@ void AppendBlobContent(Database* database, Transaction* transaction, ISC_QUAD id
   char answer[kInfoAnswerSize] = {};
   c.blob_info(status, &blob, sizeof items, items, sizeof answer, answer);
   if (status[1] > 0) fail(status);
-  size_t total = TotalLength(c, answer, sizeof answer);
+  size_t total = InfoNumber(c, answer, sizeof answer, isc_info_blob_total_length);
+  // A blob may hold empty segments, which read as nothing; there can't be
+  // more of them than segments, so the loop never spins.
+  size_t empty_reads_left = InfoNumber(c, answer, sizeof answer, isc_info_blob_num_segments);
 
   size_t start = out->size();
   out->resize(start + total);
@@ -58,7 +59,10 @@ void AppendBlobContent(Database* database, Transaction* transaction, ISC_QUAD id
     unsigned short got = 0;
     c.get_segment(status, &blob, &got, ask, &(*out)[start + done]);
     if (status[1] > 0 && !StatusHolds(status, kPartialSegment)) fail(status);
-    if (got == 0) break;  // nothing more to be had; never spin
+    if (got == 0) {
+      if (empty_reads_left == 0) break;
+      --empty_reads_left;
+    }
     done += got;
   }
   out->resize(start + done);

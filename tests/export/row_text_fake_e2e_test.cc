@@ -57,6 +57,18 @@ TEST(BlobFakeTest, ABlobIsReadInSegmentsOfAtMost16384Bytes) {
   }
 }
 
+// Firebird keeps a segment put with no bytes and delivers it as an empty
+// read; the bytes after it belong to the blob all the same.
+TEST(BlobFakeTest, EmptySegmentsDoNotEndTheBlob) {
+  FakeRun fake("statement\n  column NOTE SQL_BLOB sub=1\n  row " + kBlobId + "\nblob " +
+               kBlobId + " \"abcdefgh\"\n  segment 3\n  empty_segment_at 0\n"
+               "  empty_segment_at 3\n  empty_segment_at 3\n");
+  ProcessResult r = fake.Run(Select());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), "abcdefgh\r\n");
+  EXPECT_EQ(fake.LinesOf("isc_get_segment").size(), 6u);
+}
+
 // Blobs are read only after every row is fetched, when their line is formed.
 TEST(BlobFakeTest, BlobsAreReadAfterTheLastFetch) {
   FakeRun fake("statement\n  column NOTE SQL_BLOB sub=1\n  row " + kBlobId + "\n  row " +

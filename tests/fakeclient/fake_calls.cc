@@ -152,6 +152,7 @@ struct BlobState {
   unsigned transaction = 0;
   size_t position = 0;
   size_t segment_left = 0;
+  size_t empty_segments_read = 0;
 };
 
 // The last injected (or fake-made, with texts) failure, for isc_interprete
@@ -1188,7 +1189,8 @@ FAKE_EXPORT ISC_STATUS isc_blob_info(ISC_STATUS* status, isc_blob_handle* blob, 
   const Blob* def = b->def;
   const int64_t total = def ? static_cast<int64_t>(def->content.size()) : 0;
   const int64_t segment = def ? def->segment_size : 0;
-  const int64_t segments = total == 0 ? 0 : (total + segment - 1) / segment;
+  const int64_t segments = (total == 0 ? 0 : (total + segment - 1) / segment) +
+                           (def ? static_cast<int64_t>(def->empty_segments.size()) : 0);
   const int64_t max = total < segment ? total : segment;
   std::string answer = EngineInfo(items, item_length, buffer_length, [&](unsigned char item, std::string* v) {
     switch (item) {
@@ -1224,6 +1226,14 @@ FAKE_EXPORT ISC_STATUS isc_get_segment(ISC_STATUS* status, isc_blob_handle* blob
   if (!b) return c.Fail(Simple(kBadBlobHandle));
   const std::string empty;
   const std::string& content = b->def ? b->def->content : empty;
+  if (b->segment_left == 0 && b->def &&
+      b->empty_segments_read < b->def->empty_segments.size() &&
+      b->def->empty_segments[b->empty_segments_read] == b->position) {
+    ++b->empty_segments_read;
+    if (actual) *actual = 0;
+    c.Out("actual", "0");
+    return c.Ok();
+  }
   if (b->position >= content.size()) {
     if (actual) *actual = 0;
     c.Out("actual", "0");

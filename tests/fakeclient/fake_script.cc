@@ -722,6 +722,13 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
       if (!need_blob()) return false;
       if (tokens.size() != 2 || !ParseInt(tokens[1].text, 1, 65535, &n)) return fail("segment needs 1 to 65535");
       blob->segment_size = static_cast<unsigned>(n);
+    } else if (word == "empty_segment_at") {
+      if (!need_blob()) return false;
+      if (tokens.size() != 2 || !ParseInt(tokens[1].text, 0, std::numeric_limits<int32_t>::max(), &n) ||
+          (!blob->empty_segments.empty() && static_cast<size_t>(n) < blob->empty_segments.back())) {
+        return fail("empty_segment_at needs an offset, in ascending order");
+      }
+      blob->empty_segments.push_back(static_cast<size_t>(n));
     } else if (word == "info_segments" || word == "info_max" || word == "info_total" ||
                word == "info_type") {
       if (!need_blob()) return false;

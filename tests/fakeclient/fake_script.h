@@ -82,6 +82,9 @@
 //   content TEXT...           appends more bytes to the content
 //   segment N                 get_segment delivers segments of at most N
 //                             bytes (1 to 65535; default 65535)
+//   empty_segment_at N        an empty segment stands before content byte N,
+//                             as Firebird stores one put with no bytes (given
+//                             in ascending order; counted by isc_blob_info)
 //   info_segments N, info_max N, info_total N, info_type N
 //                             override what isc_blob_info reports (defaults:
 //                             the number of segments, the largest segment,
@@ -154,6 +157,7 @@ struct Blob {
   std::string id;  // 8 bytes
   std::string content;
   unsigned segment_size = 65535;
+  std::vector<size_t> empty_segments;  // the content offsets they stand at
   bool has_info_segments = false, has_info_max = false, has_info_total = false,
        has_info_type = false;
   int64_t info_segments = 0, info_max = 0, info_total = 0, info_type = 0;
