@@ -124,7 +124,8 @@ ReplacementFile::~ReplacementFile() { Discard(); }
 bool ReplacementFile::Create(const std::string& target) {
   if (target.empty()) return false;
   struct stat st;
-  if (stat(target.c_str(), &st) == 0) {
+  const bool replaces = stat(target.c_str(), &st) == 0;
+  if (replaces) {
     if (!S_ISREG(st.st_mode)) {
       // A FIFO or a device can't be replaced; it is written as it is.
       int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
@@ -146,6 +147,14 @@ bool ReplacementFile::Create(const std::string& target) {
     int fd = open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       handle_ = fd;
+      if (replaces) {
+        // The new file takes the place of the old one, and so its owner
+        // and access rights: a result kept private stays private. Only the
+        // system administrator may give a file away (EPERM for anyone
+        // else, who then owns it, as when the file is first made).
+        if (fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) return false;
+        if (fchmod(fd, st.st_mode & 07777) != 0) return false;
+      }
       return true;
     }
     if (errno != EEXIST) break;

@@ -130,7 +130,13 @@ bool ReplacementFile::Commit() {
   handle_ = -1;
   if (!CloseHandle(file)) return false;
   if (direct_) return true;
-  if (!MoveFileExA(temp_path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+  // ReplaceFile gives the new file the old one's access rights and
+  // attributes; where there is no old file, it is moved into place.
+  if (!ReplaceFileA(target_.c_str(), temp_path_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                    nullptr, nullptr) &&
+      !MoveFileExA(temp_path_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    return false;
+  }
   temp_path_.clear();
   return true;
 }

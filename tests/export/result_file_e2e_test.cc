@@ -1,5 +1,6 @@
 // Result files of real queries against embedded databases, byte for byte.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,22 @@ TEST_F(ResultPathTest, AnEarlierResultIsReplacedWhole) {
   ProcessResult r = Select("select * from t");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(DefaultResult(), "x\r\n");
+}
+
+// The replacement keeps the earlier file's owner and access rights.
+TEST_F(ResultPathTest, TheReplacementKeepsOwnerAndRights) {
+  const std::string target = program_.File("qeltresult.txt");
+  WriteFile(target, "earlier");
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  ASSERT_EQ(chown(target.c_str(), 4321, 4322), 0) << "the tests run as root";
+  ProcessResult r = Select("select * from t");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(DefaultResult(), "x\r\n");
+  struct stat st;
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(st.st_gid, 4322u);
 }
 
 // A result that can't be written is an error, and whatever stood at the
