@@ -1,5 +1,6 @@
 #include "db/fields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -220,6 +221,9 @@ void CaptureValue(const Field& field, const XSQLVAR& column, unsigned dialect,
       if (field.sql_type == SQL_VARYING) {
         auto length = static_cast<size_t>(
             static_cast<uint16_t>(ClientLibrary().vax_integer(column.sqldata, 2)));
+        // The buffer holds the declared length; a longer stated one is never
+        // read past it.
+        length = std::min(length, static_cast<size_t>(column.sqllen));
         *slot = cache->StoreText(column.sqldata + 2, length);
       } else {
         *slot = cache->StoreText(column.sqldata, static_cast<size_t>(column.sqllen));

@@ -1,6 +1,7 @@
 #include "db/query.h"
 
 #include <cctype>
+#include <cstdint>
 
 #include "db/client_library.h"
 #include "db/database.h"
@@ -287,6 +288,9 @@ bool Query::FetchRow(bool fetching_all) {
 }
 
 void Query::CaptureRow() {
+  // The row count is a signed 32-bit number; a row beyond it can't be
+  // counted, like one that finds no memory.
+  if (cache_.row_count() >= static_cast<size_t>(INT32_MAX)) throw EOutOfMemory();
   uint8_t* nulls;
   uint64_t* slots = cache_.BeginRow(&nulls);
   const unsigned dialect = database_->dialect();

@@ -19,8 +19,8 @@ std::vector<std::string> LoadSqlFile(const std::string& name) {
   return SplitSqlLines(content);
 }
 
-// The first six bytes of the text, blanks and control bytes trimmed from the
-// front and letters upper-cased, decide whether it is a query.
+// The first six bytes of the text, blanks and control bytes trimmed from both
+// ends and letters upper-cased, decide whether it is a query.
 bool BeginsWithSelect(const std::string& text) {
   size_t start = 0;
   size_t end = text.size();
