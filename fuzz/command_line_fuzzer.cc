@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr size_t kMaxArgumentLength = 4096;
-
 bool IsSeparator(char c) {
   const unsigned char byte = static_cast<unsigned char>(c);
   return byte >= 1 && byte <= 32;
@@ -30,7 +28,7 @@ std::vector<std::string> SplitWithoutQuotes(const std::string& line) {
       in_item = false;
     } else {
       in_item = true;
-      if (item.size() < kMaxArgumentLength) item += c;
+      item += c;
     }
   }
   if (in_item) items.push_back(item);
@@ -44,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string line = InputText(data, size);
   const std::vector<std::string> arguments = SplitCommandLine(line);
   for (const std::string& argument : arguments) {
-    Check(argument.size() <= kMaxArgumentLength, "an argument holds at most 4096 bytes");
+    Check(!argument.empty(), "an argument is never empty");
     Check(argument.find('\0') == std::string::npos, "the line ends at a NUL byte");
   }
   if (line.find('"') == std::string::npos) {
@@ -63,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> expected;
   for (int i = 1; i < argc; ++i) {
     std::string element(argv[i]);
-    if (!element.empty()) expected.push_back(element.substr(0, kMaxArgumentLength));
+    if (!element.empty()) expected.push_back(element);
   }
   Check(ArgumentsFromArgv(argc, argv.data()) == expected,
-        "argv keeps its non-empty elements, each cut to 4096 bytes");
+        "argv keeps its non-empty elements whole");
   return 0;
 }
