@@ -17,7 +17,7 @@ database=$work/bench.fdb
 
 [ -f "$database" ] && [ -x "$work/qelt" ] && [ -x "$work/floor" ] ||
   { echo "profile: run bench/run.sh first" >&2; exit 1; }
-command -v valgrind >/dev/null || { echo "profile: valgrind is missing" >&2; exit 1; }
+bash scripts/install-deps.sh valgrind
 mkdir -p "$profile" "$work/out"
 
 # The readable names of the engine's functions are not in its shipped

@@ -36,18 +36,7 @@ pidfile=$work/firebird.pid
 # ---- Tools ----
 
 # The peak memory comes from GNU time's "Maximum resident set size".
-if [ ! -x /usr/bin/time ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "bench: /usr/bin/time is missing; install the package 'time'" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends time </dev/null
-fi
-for tool in isql-fb g++; do
-  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
+bash scripts/install-deps.sh time
 
 mkdir -p "$work" "$out"
 [ -x build/qelt ] || bash scripts/build.sh qelt
