@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the parsers' libFuzzer targets (fuzz/) with clang into build-fuzz/
-# and runs each for SECONDS (default 20), two at a time, on a copy of its
+# and runs each for SECONDS (default 30), two at a time, on a copy of its
 # seed corpus from fuzz/corpus/<name>/. What a run finds stays in
 # build-fuzz/runs/<name>/: its grown corpus, its log, and the input of a
 # crash. Prints the executions of every target; fails when any crashed.
@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-seconds=${1:-20}
+seconds=${1:-30}
 targets=(command_line text_lines param_markers ini_file date_pattern number_text)
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
