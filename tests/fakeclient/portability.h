@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #ifdef _WIN32
-#define FAKE_EXPORT extern "C" __declspec(dllexport)
+#define FAKE_EXPORT extern "C" __attribute__((dllexport))
 constexpr int kTraceOpenFlags = O_WRONLY | O_APPEND | O_CREAT | O_BINARY | O_NOINHERIT;
 #else
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
