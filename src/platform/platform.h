@@ -6,7 +6,8 @@
 //
 // Error numbers are in the run-time's numbering, the one the console and file
 // errors report: 2 file not found, 4 too many open files, 5 access denied,
-// 101 disk full; any other OS error keeps its own number.
+// 101 disk full, 1117 device I/O error; any other OS error keeps its own
+// number.
 //
 // None of these functions throws, except where memory runs out.
 #ifndef QELT_PLATFORM_PLATFORM_H_
