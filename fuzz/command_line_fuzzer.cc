@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/command_line.h"
+#include "base/command_line.h"
 
 namespace {
 

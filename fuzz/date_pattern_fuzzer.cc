@@ -23,7 +23,6 @@
 
 namespace {
 
-using platform::LocaleItem;
 
 constexpr size_t kMaxOutput = 256;
 constexpr size_t kHeaderSize = 25;

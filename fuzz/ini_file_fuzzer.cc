@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
 
 namespace {
 

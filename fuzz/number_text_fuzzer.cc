@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/decimal_digits.h"
 #include "export/number_text.h"
 #include "fuzz_check.h"
 

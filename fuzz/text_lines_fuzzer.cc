@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/text_lines.h"
+#include "base/text_lines.h"
 
 namespace {
 

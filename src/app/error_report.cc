@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/console.h"
-#include "platform/errors.h"
+#include "base/console.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "db/connection.h"
 #include "export/format_settings.h"
 #include "export/statement_run.h"
-#include "platform/console.h"
-#include "platform/errors.h"
+#include "base/console.h"
+#include "base/errors.h"
 
 namespace {
 

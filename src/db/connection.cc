@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "db/client_library.h"
-#include "platform/console.h"
-#include "platform/errors.h"
+#include "base/console.h"
+#include "base/errors.h"
 
 Connection& OpenDatabase(const std::string& database_path, const std::string& user_name,
                          const std::string& password) {

@@ -8,7 +8,7 @@
 #include "db/client_library.h"
 #include "db/ib_errors.h"
 #include "db/record_cache.h"
-#include "export/number_text.h"
+#include "base/decimal_digits.h"
 
 namespace {
 

@@ -5,14 +5,15 @@
 // the client library reported: its message is built from the library's texts
 // for the status vector (see client_library.h, CheckStatus), together with the
 // SQL code and the status vector's error code. SQL code -551 (no permission)
-// is raised as EIBInterBaseRoleError.
+// is raised as EIBInterBaseRoleError. EDatabaseError is raised by the query's
+// checks of its field names.
 #ifndef QELT_DB_IB_ERRORS_H_
 #define QELT_DB_IB_ERRORS_H_
 
 #include <cstdint>
 #include <string>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 class EIBClientError : public Error {
  public:
@@ -43,6 +44,12 @@ class EIBInterBaseRoleError : public EIBInterBaseError {
   EIBInterBaseRoleError(std::string message, long sql_code, intptr_t error_code)
       : EIBInterBaseError("EIBInterBaseRoleError", std::move(message), sql_code,
                           error_code) {}
+};
+
+// A dataset's own checks: duplicate or missing field names.
+class EDatabaseError : public Error {
+ public:
+  explicit EDatabaseError(std::string message) : Error("EDatabaseError", std::move(message)) {}
 };
 
 #endif  // QELT_DB_IB_ERRORS_H_

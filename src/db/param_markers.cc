@@ -1,7 +1,7 @@
 #include "db/param_markers.h"
 
 #include "db/ib_errors.h"
-#include "platform/text_lines.h"
+#include "base/text_lines.h"
 #include "platform/platform.h"
 
 namespace {

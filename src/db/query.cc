@@ -7,8 +7,8 @@
 #include "db/database.h"
 #include "db/ib_errors.h"
 #include "db/param_markers.h"
-#include "platform/text_lines.h"
-#include "platform/errors.h"
+#include "base/text_lines.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-using platform::LocaleItem;
 
 // A locale text is read into a 256-byte buffer with its terminating zero.
 constexpr size_t kMaxItemText = 255;

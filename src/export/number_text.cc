@@ -2,38 +2,17 @@
 
 #include <algorithm>
 #include <charconv>
-#include <system_error>
 #include <cmath>
 #include <limits>
 
+#include "base/decimal_digits.h"
+
 namespace {
 
-// Significant digits of the expansion every float form starts from.
-constexpr int kExpansionDigits = 18;
-// Significant digits a float is shown and rounded with.
-constexpr int kFloatDigits = 15;
 // How close, in units of the 17th digit, the shortest digits of a double may
 // come to a rounding halfway point before they can't stand in for its
 // 18-digit expansion.
 constexpr int kHalfwayMargin = 12;
-
-// Writes the correctly rounded 18-digit expansion of `magnitude` (finite,
-// above 0) into `digits` and returns the exponent E for which the value is
-// 0.d1d2... times 10 to the power E.
-int ExpandDigits(double magnitude, char* digits) {
-  // "d.ddddddddddddddddde-XXX": 18 digits, the point, the exponent.
-  char text[32];
-  std::to_chars_result result =
-      std::to_chars(text, text + sizeof text, magnitude,
-                    std::chars_format::scientific, kExpansionDigits - 1);
-  digits[0] = text[0];
-  for (int i = 1; i < kExpansionDigits; ++i) digits[i] = text[i + 1];
-  int exponent = 0;
-  const char* exponent_text = text + kExpansionDigits + 2;  // past the 'e'
-  if (*exponent_text == '+') ++exponent_text;
-  std::from_chars(exponent_text, result.ptr, exponent);
-  return exponent + 1;
-}
 
 // The cheap way to the digits ExpandDigits gives, good enough for rounding
 // them to 15 digits: the shortest digits S that read back as `magnitude`
@@ -66,31 +45,6 @@ bool ShortestDigits(double magnitude, char* digits, int* exponent) {
   std::from_chars(e, result.ptr, power);
   *exponent = power + 1;
   return true;
-}
-
-// Keeps the first `keep` of the 18 digits, adding one to them when the digit
-// after them is 5 or more; a carry out of the first digit leaves the single
-// digit 1 and raises *exponent. Returns how many digits are left once the
-// trailing zeros are dropped, 0 when the value rounded to nothing.
-int RoundDigits(char* digits, int keep, int* exponent) {
-  if (keep < 0) return 0;
-  int count = keep;
-  if (digits[keep] >= '5') {
-    int i = keep - 1;
-    while (i >= 0 && digits[i] == '9') {
-      digits[i] = '0';
-      --i;
-    }
-    if (i >= 0) {
-      ++digits[i];
-    } else {
-      digits[0] = '1';
-      count = 1;
-      ++*exponent;
-    }
-  }
-  while (count > 0 && digits[count - 1] == '0') --count;
-  return count;
 }
 
 // Writes the digits 0.d1d2...dn times 10 to the power `exponent` in fixed
@@ -181,31 +135,4 @@ void AppendIntegerText(int64_t value, std::string* out) {
   char text[24];
   std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
   out->append(text, static_cast<size_t>(result.ptr - text));
-}
-
-// The rounding starts from the same 18-digit expansion as the general form,
-// so a value that the general form shows as ending in 5 at the rounding place
-// rounds up: 0.125 to two decimals gives 0.13, and the binary error below
-// the 18th digit never decides a half.
-double RoundToDecimals(double value, int decimals) {
-  if (!std::isfinite(value)) return value;
-  if (value == 0) return 0.0;
-  char digits[kExpansionDigits];
-  int exponent = ExpandDigits(std::fabs(value), digits);
-  // The decimals end after exponent + decimals digits; written that way so a
-  // huge `decimals` can't overflow.
-  int keep = decimals > kFloatDigits - exponent ? kFloatDigits : exponent + decimals;
-  int count = RoundDigits(digits, keep, &exponent);
-  if (count == 0) return 0.0;
-  // Read back as "-d1d2...dnE(exponent-n)".
-  char text[40];
-  char* end = text;
-  if (value < 0) *end++ = '-';
-  for (int i = 0; i < count; ++i) *end++ = digits[i];
-  *end++ = 'e';
-  end = std::to_chars(end, text + sizeof text, exponent - count).ptr;
-  double rounded = 0;
-  // Only a value next to the largest double can round past it; it stays.
-  if (std::from_chars(text, end, rounded).ec != std::errc()) return value;
-  return rounded;
 }

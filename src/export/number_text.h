@@ -1,5 +1,4 @@
-// The text forms of numbers in the result file, and the decimal rounding that
-// float values get when they are fetched.
+// The text forms of numbers in the result file.
 //
 // Every Append function appends to the caller's string and allocates nothing
 // beyond that string's growth, so one reused line buffer formats a million
@@ -25,11 +24,5 @@ void AppendScaledText(int64_t ten_thousandths, char decimal_separator,
 
 // Decimal digits, "-" before a negative number, no separators.
 void AppendIntegerText(int64_t value, std::string* out);
-
-// `value` as it reads back from its fixed-notation text with `decimals`
-// (0 or more) decimals and at most 15 significant digits, halves rounded away
-// from zero. NaN and the infinities come back unchanged; a value that
-// rounds to nothing comes back as 0.
-double RoundToDecimals(double value, int decimals);
 
 #endif  // QELT_EXPORT_NUMBER_TEXT_H_

@@ -2,8 +2,8 @@
 
 #include "export/result_lines.h"
 #include "export/row_text.h"
-#include "platform/console.h"
-#include "platform/errors.h"
+#include "base/console.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 
 namespace {

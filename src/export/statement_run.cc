@@ -1,10 +1,10 @@
 #include "export/statement_run.h"
 
 #include "db/query.h"
-#include "platform/text_lines.h"
+#include "base/text_lines.h"
 #include "export/result_file.h"
-#include "platform/console.h"
-#include "platform/errors.h"
+#include "base/console.h"
+#include "base/errors.h"
 #include "platform/platform.h"
 
 namespace {

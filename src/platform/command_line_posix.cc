@@ -1,5 +1,5 @@
 // The command line on POSIX: the shell has split it already.
-#include "platform/command_line.h"
+#include "base/command_line.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -1,7 +1,7 @@
 // The command line on Windows: the process splits the one string it is given.
 #include <windows.h>
 
-#include "platform/command_line.h"
+#include "base/command_line.h"
 #include "platform/platform.h"
 
 namespace platform {

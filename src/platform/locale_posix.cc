@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/strftime_items_posix.h"
+#include "base/strftime_items.h"
 
 namespace platform {
 namespace {

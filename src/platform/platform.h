@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/locale_item.h"
+
 namespace platform {
 
 // ---- Command line -------------------------------------------------------------
@@ -31,12 +34,6 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 void HideArgument(int argc, char** argv, size_t position);
 
 // ---- Console handles ------------------------------------------------------
-
-enum class OutputKind {
-  kCharDevice,   // a terminal: every console line is written out at its end
-  kOther,        // a file or a pipe: written when the buffer is full
-  kUnavailable,  // standard output can't be used at all
-};
 
 // What standard output is. Asked once, when the first console line is made.
 OutputKind StandardOutputKind();
@@ -117,27 +114,6 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
                               const std::string& default_value);
 
 // ---- Locale ----------------------------------------------------------------------
-
-// The regional settings the result file's number and date forms come from,
-// named as the Windows locale items they are on Windows.
-enum class LocaleItem {
-  kDecimalSeparator,   // LOCALE_SDECIMAL
-  kDateSeparator,      // LOCALE_SDATE
-  kTimeSeparator,      // LOCALE_STIME
-  kShortDatePattern,   // LOCALE_SSHORTDATE, in the pattern language of date_pattern.h
-  kLongDatePattern,    // LOCALE_SLONGDATE, likewise
-  kAmString,           // LOCALE_S1159
-  kPmString,           // LOCALE_S2359
-  kHourLeadingZero,    // LOCALE_ITLZERO: "0" or "1"
-  kClock,              // LOCALE_ITIME: "0" 12-hour, "1" 24-hour
-  kTimeMarkPosition,   // LOCALE_ITIMEMARKPOSN: "0" after the time, "1" before
-  kCalendarType,       // LOCALE_ICALENDARTYPE: "1" Gregorian
-  kPrimaryLanguage,    // "zh", "ja", "ko", ... (ISO 639-1)
-  kShortMonthName,     // index 1 to 12
-  kLongMonthName,      // index 1 to 12
-  kShortDayName,       // index 1 (Sunday) to 7 (Saturday)
-  kLongDayName,        // index 1 (Sunday) to 7 (Saturday)
-};
 
 // Prepares the process's locale from the user's environment. Called once,
 // before the first GetLocaleItem.

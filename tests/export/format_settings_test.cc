@@ -8,7 +8,6 @@
 
 namespace {
 
-using platform::LocaleItem;
 
 // A locale that supplies exactly the items put into it.
 class FakeLocale {

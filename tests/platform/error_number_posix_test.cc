@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/errors.h"
+#include "base/errors.h"
 
 namespace {
 

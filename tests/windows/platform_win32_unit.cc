@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -252,7 +252,7 @@ class LocaleItemTest : public ::testing::Test {
     int length = GetLocaleInfoA(GetThreadLocale(), type, text, sizeof text);
     return length > 0 ? std::string(text, static_cast<size_t>(length - 1)) : "<none>";
   }
-  static std::string Item(platform::LocaleItem item, int index = 0) {
+  static std::string Item(LocaleItem item, int index = 0) {
     std::string text;
     return platform::GetLocaleItem(item, index, &text) ? text : "<none>";
   }
@@ -261,7 +261,6 @@ class LocaleItemTest : public ::testing::Test {
 };
 
 TEST_F(LocaleItemTest, TheThreadsLocaleGivesTheItems) {
-  using platform::LocaleItem;
   ASSERT_TRUE(SetThreadLocale(MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT)));
   EXPECT_EQ(Item(LocaleItem::kDecimalSeparator), ",");
   EXPECT_EQ(Item(LocaleItem::kDateSeparator), ".");
@@ -285,7 +284,6 @@ TEST_F(LocaleItemTest, TheThreadsLocaleGivesTheItems) {
 }
 
 TEST_F(LocaleItemTest, TheLanguageAndTheClockFollowTheLocale) {
-  using platform::LocaleItem;
   ASSERT_TRUE(SetThreadLocale(MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT), SORT_DEFAULT)));
   EXPECT_EQ(Item(LocaleItem::kPrimaryLanguage), "ja");
   ASSERT_TRUE(

@@ -5,8 +5,8 @@
 // the address of the code that raised it, so the report can name the module
 // and offset. Exactly one place, the run sequence, reports them; the statement
 // run's absorbed region is the one place that drops them.
-#ifndef QELT_PLATFORM_ERRORS_H_
-#define QELT_PLATFORM_ERRORS_H_
+#ifndef QELT_BASE_ERRORS_H_
+#define QELT_BASE_ERRORS_H_
 
 #include <exception>
 #include <string>
@@ -76,10 +76,5 @@ class EArgumentError : public Error {
   explicit EArgumentError(std::string message) : Error("EArgumentError", std::move(message)) {}
 };
 
-// A dataset's own checks: duplicate or missing field names.
-class EDatabaseError : public Error {
- public:
-  explicit EDatabaseError(std::string message) : Error("EDatabaseError", std::move(message)) {}
-};
 
-#endif  // QELT_PLATFORM_ERRORS_H_
+#endif  // QELT_BASE_ERRORS_H_

@@ -11,10 +11,33 @@
 // The error report goes through the same stream with ConsoleReportLine(),
 // which never raises. WaitForEnter() reads and discards standard input up to a
 // CR, a Ctrl+Z or the end of input; a failed read raises EInOutError.
-#ifndef QELT_PLATFORM_CONSOLE_H_
-#define QELT_PLATFORM_CONSOLE_H_
+//
+// The console reaches standard output and input through a ConsoleDevice that
+// the program binds once, before its first line (the platform's functions);
+// tests bind their own.
+#ifndef QELT_BASE_CONSOLE_H_
+#define QELT_BASE_CONSOLE_H_
 
+#include <cstddef>
 #include <string_view>
+
+enum class OutputKind {
+  kCharDevice,   // a terminal: every console line is written out at its end
+  kOther,        // a file or a pipe: written when the buffer is full
+  kUnavailable,  // standard output can't be used at all
+};
+
+struct ConsoleDevice {
+  // What standard output is; asked once, when the first console line is made.
+  OutputKind (*output_kind)();
+  // Writes all bytes; returns 0 or the run-time error number of the failure.
+  int (*write_output)(const char* data, size_t size);
+  // Reads at most `capacity` bytes; returns 0 with *got (0 at the end of
+  // input), or the run-time error number of the failure.
+  int (*read_input)(char* buffer, size_t capacity, size_t* got);
+};
+
+void BindConsole(const ConsoleDevice& device);
 
 // Writes one console line; raises EInOutError when standard output fails.
 void ConsoleLine(std::string_view text);
@@ -28,4 +51,4 @@ void FlushConsoleAtExit();
 // Waits for ENTER on standard input; raises EInOutError on a failed read.
 void WaitForEnter();
 
-#endif  // QELT_PLATFORM_CONSOLE_H_
+#endif  // QELT_BASE_CONSOLE_H_

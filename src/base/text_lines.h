@@ -5,8 +5,8 @@
 // of a list of lines. SplitAtLineBreaks is the split alone, for text that
 // is not a file's content. Bytes pass through unchanged apart from the line
 // breaks; none of these fails.
-#ifndef QELT_PLATFORM_TEXT_LINES_H_
-#define QELT_PLATFORM_TEXT_LINES_H_
+#ifndef QELT_BASE_TEXT_LINES_H_
+#define QELT_BASE_TEXT_LINES_H_
 
 #include <string>
 #include <vector>
@@ -24,4 +24,4 @@ std::vector<std::string> SplitSqlLines(const std::string& content);
 // The SQL text: every line followed by CR LF; no lines give the empty text.
 std::string JoinSqlLines(const std::vector<std::string>& lines);
 
-#endif  // QELT_PLATFORM_TEXT_LINES_H_
+#endif  // QELT_BASE_TEXT_LINES_H_

@@ -1,4 +1,4 @@
-#include "platform/text_lines.h"
+#include "base/text_lines.h"
 
 std::vector<std::string> SplitAtLineBreaks(const std::string& text) {
   std::vector<std::string> lines;

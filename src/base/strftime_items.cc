@@ -1,10 +1,9 @@
-#include "platform/strftime_items_posix.h"
+#include "base/strftime_items.h"
 
 #include <cctype>
 #include <cstring>
 #include <vector>
 
-namespace platform {
 namespace {
 
 // One piece of a strftime format: a conversion letter, or a literal byte when
@@ -219,4 +218,3 @@ bool StrftimeItem(LocaleItem item, const StrftimeFormats& formats, std::string* 
   }
 }
 
-}  // namespace platform

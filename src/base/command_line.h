@@ -7,8 +7,8 @@
 // argument beyond the last is for the caller to take as the empty string.
 // Neither function fails, and neither limits an argument's length: that is
 // the run's to check.
-#ifndef QELT_PLATFORM_COMMAND_LINE_H_
-#define QELT_PLATFORM_COMMAND_LINE_H_
+#ifndef QELT_BASE_COMMAND_LINE_H_
+#define QELT_BASE_COMMAND_LINE_H_
 
 #include <string>
 #include <vector>
@@ -31,4 +31,4 @@ std::vector<std::string> SplitCommandLine(const std::string& command_line);
 // the quoting ones) and are kept.
 std::vector<std::string> ArgumentsFromArgv(int argc, char** argv);
 
-#endif  // QELT_PLATFORM_COMMAND_LINE_H_
+#endif  // QELT_BASE_COMMAND_LINE_H_

@@ -16,8 +16,8 @@
 // holds no "=" is no key, and a line starting with "[" that holds no "]" is
 // ignored. Only the first section of the wanted name is searched, and in it
 // the first key of the wanted name counts.
-#ifndef QELT_PLATFORM_INI_FILE_H_
-#define QELT_PLATFORM_INI_FILE_H_
+#ifndef QELT_BASE_INI_FILE_H_
+#define QELT_BASE_INI_FILE_H_
 
 #include <string>
 
@@ -28,4 +28,4 @@
 std::string FindProfileString(const std::string& content, const std::string& section,
                               const std::string& key, const std::string& default_value);
 
-#endif  // QELT_PLATFORM_INI_FILE_H_
+#endif  // QELT_BASE_INI_FILE_H_

@@ -20,14 +20,13 @@
 //   %r; without an hour there, 24-hour exactly when T_FMT_AMPM is empty.
 // - Leading zero: %H and %I have it, %k, %l and the "-" flag do not.
 // - Marker position: before when %p stands before the hour in T_FMT_AMPM.
-#ifndef QELT_PLATFORM_STRFTIME_ITEMS_POSIX_H_
-#define QELT_PLATFORM_STRFTIME_ITEMS_POSIX_H_
+#ifndef QELT_BASE_STRFTIME_ITEMS_H_
+#define QELT_BASE_STRFTIME_ITEMS_H_
 
 #include <string>
 
-#include "platform/platform.h"
+#include "base/locale_item.h"
 
-namespace platform {
 
 struct StrftimeFormats {
   std::string date;         // D_FMT
@@ -37,6 +36,5 @@ struct StrftimeFormats {
 
 bool StrftimeItem(LocaleItem item, const StrftimeFormats& formats, std::string* text);
 
-}  // namespace platform
 
-#endif  // QELT_PLATFORM_STRFTIME_ITEMS_POSIX_H_
+#endif  // QELT_BASE_STRFTIME_ITEMS_H_

@@ -1,8 +1,8 @@
-#include "platform/ini_file.h"
+#include "base/ini_file.h"
 
 #include <vector>
 
-#include "platform/text_lines.h"
+#include "base/text_lines.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-#include "platform/console.h"
+#include "base/console.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/errors.h"
-#include "platform/platform.h"
+#include "base/errors.h"
 
 namespace {
 
@@ -14,26 +13,32 @@ constexpr int kOutputUnavailable = 103;
 
 class OutputStream {
  public:
+  void Bind(const ConsoleDevice& device) { device_ = device; }
+
   // Appends one line with its CR LF; returns 0 or the number of the first
   // write that failed while the line was added.
   int AppendLine(std::string_view text) {
-    Bind();
-    if (kind_ == platform::OutputKind::kUnavailable) return kOutputUnavailable;
+    BindKind();
+    if (kind_ == OutputKind::kUnavailable) return kOutputUnavailable;
     line_error_ = 0;
     Append(text.data(), text.size());
     Append("\r\n", 2);
-    if (kind_ == platform::OutputKind::kCharDevice) Flush();
+    if (kind_ == OutputKind::kCharDevice) Flush();
     return line_error_;
   }
 
+  int ReadInput(char* buffer, size_t capacity, size_t* got) {
+    return device_.read_input(buffer, capacity, got);
+  }
+
   void FlushQuietly() {
-    if (bound_ && kind_ != platform::OutputKind::kUnavailable) Flush();
+    if (bound_ && kind_ != OutputKind::kUnavailable) Flush();
   }
 
  private:
-  void Bind() {
+  void BindKind() {
     if (bound_) return;
-    kind_ = platform::StandardOutputKind();
+    kind_ = device_.output_kind();
     bound_ = true;
   }
 
@@ -51,13 +56,14 @@ class OutputStream {
   // Writes the buffer out; the buffer is empty afterwards whatever happened.
   void Flush() {
     if (used_ == 0) return;
-    int error = platform::WriteStandardOutput(buffer_, used_);
+    int error = device_.write_output(buffer_, used_);
     used_ = 0;
     if (error != 0 && line_error_ == 0) line_error_ = error;
   }
 
+  ConsoleDevice device_{};
   bool bound_ = false;
-  platform::OutputKind kind_ = platform::OutputKind::kOther;
+  OutputKind kind_ = OutputKind::kOther;
   char buffer_[kBufferSize];
   size_t used_ = 0;
   int line_error_ = 0;
@@ -69,6 +75,8 @@ OutputStream& Output() {
 }
 
 }  // namespace
+
+void BindConsole(const ConsoleDevice& device) { Output().Bind(device); }
 
 void ConsoleLine(std::string_view text) {
   int error = Output().AppendLine(text);
@@ -85,7 +93,7 @@ void WaitForEnter() {
   char buffer[kBufferSize];
   for (;;) {
     size_t got = 0;
-    int error = platform::ReadStandardInput(buffer, sizeof buffer, &got);
+    int error = Output().ReadInput(buffer, sizeof buffer, &got);
     if (error != 0) throw EInOutError(error);
     if (got == 0) return;
     // A LF after the CR would be consumed with it; nothing reads standard

@@ -1,0 +1,34 @@
+// The decimal digits of a double, and rounding a double to a number of
+// decimals, as the result file's float form and the fetch of scaled values
+// both need them.
+//
+// ExpandDigits() gives the correctly rounded 18-digit expansion that every
+// float form starts from; RoundDigits() rounds such digits to fewer, halves
+// away from zero; RoundToDecimals() rounds a value as its fixed-notation text
+// would show it. None of them can fail or depends on the process's locale.
+#ifndef QELT_BASE_DECIMAL_DIGITS_H_
+#define QELT_BASE_DECIMAL_DIGITS_H_
+
+// Significant digits of the expansion every float form starts from.
+constexpr int kExpansionDigits = 18;
+// Significant digits a float is shown and rounded with.
+constexpr int kFloatDigits = 15;
+
+// Writes the correctly rounded 18-digit expansion of `magnitude` (finite,
+// above 0) into `digits` and returns the exponent E for which the value is
+// 0.d1d2... times 10 to the power E.
+int ExpandDigits(double magnitude, char* digits);
+
+// Keeps the first `keep` of the 18 digits, adding one to them when the digit
+// after them is 5 or more; a carry out of the first digit leaves the single
+// digit 1 and raises *exponent. Returns how many digits are left once the
+// trailing zeros are dropped, 0 when the value rounded to nothing.
+int RoundDigits(char* digits, int keep, int* exponent);
+
+// `value` as it reads back from its fixed-notation text with `decimals`
+// (0 or more) decimals and at most 15 significant digits, halves rounded away
+// from zero. NaN and the infinities come back unchanged; a value that
+// rounds to nothing comes back as 0.
+double RoundToDecimals(double value, int decimals);
+
+#endif  // QELT_BASE_DECIMAL_DIGITS_H_
