@@ -2,7 +2,6 @@
 // one transaction and writes a query's rows to a text file.
 #include "app/run.h"
 #include "base/console.h"
-#include "export/format_settings.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +12,5 @@ int main(int argc, char** argv) {
   constexpr size_t kPasswordPosition = 2;
   platform::HideArgument(argc, argv, kPasswordPosition);
   platform::InitLocale();
-  const FormatSettings settings = ReadFormatSettings();
-  return Run(arguments, settings);
+  return Run(arguments);
 }

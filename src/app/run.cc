@@ -78,10 +78,11 @@ void RunSequence(const std::vector<std::string>& given, const FormatSettings& se
 
 }  // namespace
 
-int Run(const std::vector<std::string>& arguments, const FormatSettings& settings) {
+int Run(const std::vector<std::string>& arguments) {
   int status = 0;
   try {
     try {
+      const FormatSettings settings = ReadFormatSettings();
       RunSequence(arguments, settings);
     } catch (const std::bad_alloc&) {
       throw EOutOfMemory();
@@ -91,6 +92,11 @@ int Run(const std::vector<std::string>& arguments, const FormatSettings& setting
     }
   } catch (const Error& error) {
     ReportError(error);
+    status = 1;
+  } catch (const std::exception& error) {
+    // A failure of the run-time that none of the program's own types names
+    // is still an error of the run, reported in the same form.
+    ReportError(Error("Exception", error.what()));
     status = 1;
   }
   FlushConsoleAtExit();
