@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "base/ascii.h"
 #include "app/error_report.h"
 #include "db/connection.h"
 #include "export/format_settings.h"
@@ -41,12 +42,7 @@ bool ReadArguments(const std::vector<std::string>& given, Arguments* arguments) 
   return true;
 }
 
-bool IsPauseSwitch(std::string argument) {
-  for (char& c : argument) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return argument == "/PAUSE";
-}
+bool IsPauseSwitch(const std::string& argument) { return AsciiUpperCase(argument) == "/PAUSE"; }
 
 void RunSequence(const std::vector<std::string>& given, const FormatSettings& settings) {
   ConsoleLine("");

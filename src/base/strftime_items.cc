@@ -1,5 +1,7 @@
 #include "base/strftime_items.h"
 
+#include "base/ascii.h"
+
 #include <cctype>
 #include <cstring>
 #include <vector>
@@ -61,8 +63,6 @@ std::vector<FormatPiece> Pieces(const std::string& format, const StrftimeFormats
   ParseFormat(format.c_str(), formats, 0, &pieces);
   return pieces;
 }
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The first literal that is ASCII punctuation (the bytes of a UTF-8
 // character never are; blanks only space the parts), 0 for none.

@@ -1,8 +1,8 @@
 #include "db/query.h"
 
-#include <cctype>
 #include <cstdint>
 
+#include "base/ascii.h"
 #include "db/client_library.h"
 #include "db/database.h"
 #include "db/ib_errors.h"
@@ -32,17 +32,6 @@ bool IsBlankByte(char c) { return static_cast<unsigned char>(c) <= 32; }
 bool IsBlankText(const std::string& text) {
   for (char c : text) {
     if (!IsBlankByte(c)) return false;
-  }
-  return true;
-}
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
   }
   return true;
 }
@@ -163,7 +152,7 @@ void Query::MakeColumnDefinitions() {
     Field field;
     if (!FieldForColumn(outputs_[i], i, &field)) continue;
     for (const Field& earlier : column_definitions_) {
-      if (SameNameIgnoringCase(earlier.name, field.name)) {
+      if (EqualsIgnoringAsciiCase(earlier.name, field.name)) {
         throw EDatabaseError("Eine Komponente mit der Bezeichnung " + field.name +
                              " existiert bereits");
       }

@@ -1,5 +1,7 @@
 #include "export/date_pattern.h"
 
+#include "base/ascii.h"
+
 #include <charconv>
 #include <cstdint>
 
@@ -8,26 +10,14 @@ namespace {
 // One application's output is cut after this many bytes.
 constexpr size_t kMaxOutput = 256;
 
-// Only ASCII letters are pattern letters, whatever the process's locale.
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 bool IsQuote(char c) { return c == '"' || c == '\''; }
-
-bool MatchesAt(const std::string& text, size_t pos, const char* lower_word) {
-  for (size_t i = 0; lower_word[i] != '\0'; ++i) {
-    if (pos + i >= text.size() || Lower(text[pos + i]) != lower_word[i]) return false;
-  }
-  return true;
-}
 
 // The length of the marker element that starts at `pos`: 5 for AM/PM, 3 for
 // A/P, 4 for AMPM, 0 for none.
 size_t MarkerLengthAt(const std::string& pattern, size_t pos) {
-  if (MatchesAt(pattern, pos, "am/pm")) return 5;
-  if (MatchesAt(pattern, pos, "a/p")) return 3;
-  if (MatchesAt(pattern, pos, "ampm")) return 4;
+  if (MatchesAsciiWordAt(pattern, pos, "am/pm")) return 5;
+  if (MatchesAsciiWordAt(pattern, pos, "a/p")) return 3;
+  if (MatchesAsciiWordAt(pattern, pos, "ampm")) return 4;
   return 0;
 }
 
@@ -46,7 +36,7 @@ bool MarkerFollows(const std::string& pattern, size_t pos) {
       pos = SkipQuoted(pattern, pos);
       continue;
     }
-    char c = Lower(pattern[pos]);
+    char c = AsciiLower(pattern[pos]);
     if (c == 'h') return false;
     if (c == 'a') return MarkerLengthAt(pattern, pos) != 0;
     ++pos;
@@ -132,7 +122,7 @@ DatePattern::Elements DatePattern::Compile(const std::string& pattern,
       pos = close + 1;
       continue;
     }
-    if (!IsLetter(c)) {
+    if (!IsAsciiLetter(c)) {
       if (c == '/') {
         add_text(std::string(1, settings_.date_separator));
       } else if (c == ':') {
@@ -144,7 +134,7 @@ DatePattern::Elements DatePattern::Compile(const std::string& pattern,
       continue;
     }
 
-    char letter = Lower(c);
+    char letter = AsciiLower(c);
     size_t marker_length = letter == 'a' ? MarkerLengthAt(pattern, pos) : 0;
     if (marker_length != 0) {
       Element marker{Kind::kMarker, 0, settings_.am_string, settings_.pm_string};
@@ -157,13 +147,13 @@ DatePattern::Elements DatePattern::Compile(const std::string& pattern,
       }
       elements.push_back(marker);
       marker_seen = true;
-      last_letter = Lower(pattern[pos + marker_length - 1]);
+      last_letter = AsciiLower(pattern[pos + marker_length - 1]);
       pos += marker_length;
       continue;
     }
 
     size_t run_end = pos + 1;
-    while (run_end < pattern.size() && Lower(pattern[run_end]) == letter) ++run_end;
+    while (run_end < pattern.size() && AsciiLower(pattern[run_end]) == letter) ++run_end;
     int count = static_cast<int>(run_end - pos);
     int width = count == 1 ? 1 : 2;
     switch (letter) {

@@ -1,8 +1,10 @@
 #include "export/format_settings.h"
 
-#include <cctype>
 #include <charconv>
 #include <system_error>
+
+#include "base/ascii.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -47,16 +49,6 @@ int ReadNumber(const LocaleItemSource& source, LocaleItem item, int fallback) {
   return number;
 }
 
-bool MatchesAt(const std::string& text, size_t pos, const char* lower_word) {
-  for (size_t i = 0; lower_word[i] != '\0'; ++i) {
-    if (pos + i >= text.size() ||
-        std::tolower(static_cast<unsigned char>(text[pos + i])) != lower_word[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The era calendars count years in eras: "gg" becomes "ggg", "yyyy" "eeee",
 // "yy" "ee" and a single "y" "e", letter case ignored.
 std::string ToEraPattern(const std::string& pattern) {
@@ -69,7 +61,7 @@ std::string ToEraPattern(const std::string& pattern) {
   while (pos < pattern.size()) {
     bool replaced = false;
     for (const auto& replacement : kReplacements) {
-      if (MatchesAt(pattern, pos, replacement.from)) {
+      if (MatchesAsciiWordAt(pattern, pos, replacement.from)) {
         result += replacement.to;
         pos += std::char_traits<char>::length(replacement.from);
         replaced = true;
@@ -95,11 +87,9 @@ bool IsEraCalendar(int calendar_type) {
 }
 
 bool IsCjkLanguage(const std::string& language) {
-  std::string lower;
-  for (char c : language.substr(0, 2)) {
-    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return lower == "zh" || lower == "ja" || lower == "ko";
+  const std::string lower = language.substr(0, 2);
+  return EqualsIgnoringAsciiCase(lower, "zh") || EqualsIgnoringAsciiCase(lower, "ja") ||
+         EqualsIgnoringAsciiCase(lower, "ko");
 }
 
 // A date pattern as the locale gives it, translated for its calendar and

@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/platform.h"
+#include "base/locale_item.h"
 
 struct FormatSettings {
   char decimal_separator;

@@ -1,5 +1,6 @@
 #include "export/statement_run.h"
 
+#include "base/ascii.h"
 #include "db/query.h"
 #include "base/text_lines.h"
 #include "export/result_file.h"
@@ -26,11 +27,7 @@ bool BeginsWithSelect(const std::string& text) {
   size_t end = text.size();
   while (start < end && static_cast<unsigned char>(text[start]) <= 32) ++start;
   while (end > start && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  std::string head = text.substr(start, std::min<size_t>(6, end - start));
-  for (char& c : head) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return head == "SELECT";
+  return AsciiUpperCase(text.substr(start, std::min<size_t>(6, end - start))) == "SELECT";
 }
 
 // Fetches the remaining rows and exports them. Its failures end the run like
