@@ -8,8 +8,6 @@
 namespace {
 
 constexpr size_t kBufferSize = 128;
-// Run-time error numbers for standard handles that can't be used at all.
-constexpr int kOutputUnavailable = 103;
 
 class OutputStream {
  public:
@@ -19,7 +17,7 @@ class OutputStream {
   // write that failed while the line was added.
   int AppendLine(std::string_view text) {
     BindKind();
-    if (kind_ == OutputKind::kUnavailable) return kOutputUnavailable;
+    if (kind_ == OutputKind::kUnavailable) return io_error::kOutputUnavailable;
     line_error_ = 0;
     Append(text.data(), text.size());
     Append("\r\n", 2);

@@ -8,18 +8,17 @@ __attribute__((noinline)) Error::Error(const char* kind, std::string message)
       message_(std::move(message)),
       raise_address_(__builtin_extract_return_addr(__builtin_return_address(0))) {}
 
-EInOutError::EInOutError(int error_number)
-    : Error("EInOutError", MessageFor(error_number)), error_number_(error_number) {}
+EInOutError::EInOutError(int error_number) : Error("EInOutError", MessageFor(error_number)) {}
 
 std::string EInOutError::MessageFor(int error_number) {
   switch (error_number) {
-    case 2: return "Datei nicht gefunden";
-    case 3: return "Ungültiger Dateiname";
-    case 4: return "Zu viele geöffnete Dateien";
-    case 5: return "Dateizugriff verweigert";
-    case 100: return "Versuch hinter dem Dateiende zu lesen";
-    case 101: return "Zu wenig Speicherplatz";
-    case 106: return "Ungültige numerische Eingabe";
+    case io_error::kFileNotFound: return "Datei nicht gefunden";
+    case io_error::kInvalidFileName: return "Ungültiger Dateiname";
+    case io_error::kTooManyOpenFiles: return "Zu viele geöffnete Dateien";
+    case io_error::kAccessDenied: return "Dateizugriff verweigert";
+    case io_error::kReadPastEnd: return "Versuch hinter dem Dateiende zu lesen";
+    case io_error::kDiskFull: return "Zu wenig Speicherplatz";
+    case io_error::kInvalidNumericInput: return "Ungültige numerische Eingabe";
     default: return "E/A-Fehler " + std::to_string(error_number);
   }
 }

@@ -3,8 +3,7 @@
 // Every failure travels as an exception derived from Error. It carries the
 // type's name as the error report shows it ("EInOutError"), its message, and
 // the address of the code that raised it, so the report can name the module
-// and offset. Exactly one place, the run sequence, reports them; the statement
-// run's absorbed region is the one place that drops them.
+// and offset. Exactly one place, the run sequence (Run()), reports them.
 #ifndef QELT_BASE_ERRORS_H_
 #define QELT_BASE_ERRORS_H_
 
@@ -27,17 +26,29 @@ class Error : public std::exception {
   const void* raise_address_;
 };
 
+// The run-time's error numbers that console and file errors report. The
+// platform maps the system's errors onto them; any other system error keeps
+// its own number.
+namespace io_error {
+constexpr int kFileNotFound = 2;
+constexpr int kInvalidFileName = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kReadPastEnd = 100;
+constexpr int kDiskFull = 101;           // also a short write
+constexpr int kOutputUnavailable = 103;  // standard output can't be used at all
+constexpr int kInputUnavailable = 104;   // standard input can't be used at all
+constexpr int kInvalidNumericInput = 106;
+constexpr int kDeviceIoError = 1117;
+}  // namespace io_error
+
 // A console or file read or write error, by its run-time error number.
 class EInOutError : public Error {
  public:
   explicit EInOutError(int error_number);
-  int error_number() const { return error_number_; }
 
   // The German message for a run-time error number ("Datei nicht gefunden").
   static std::string MessageFor(int error_number);
-
- private:
-  int error_number_;
 };
 
 // A file that can't be opened for reading.

@@ -9,8 +9,6 @@ namespace {
 
 constexpr unsigned short kMaxSegment = 16384;
 constexpr short kInfoAnswerSize = 100;
-// A segment longer than the space asked for: the part delivered is good.
-constexpr ISC_STATUS kPartialSegment = 335544366;
 
 // One number from a blob information answer; 0 when the answer lacks it.
 size_t InfoNumber(const ClientCalls& c, const char* answer, size_t size, char wanted) {
@@ -58,7 +56,9 @@ void AppendBlobContent(Database* database, Transaction* transaction, ISC_QUAD id
     auto ask = static_cast<unsigned short>(std::min<size_t>(kMaxSegment, total - done));
     unsigned short got = 0;
     c.get_segment(status, &blob, &got, ask, &(*out)[start + done]);
-    if (status[1] > 0 && !StatusHolds(status, kPartialSegment)) fail(status);
+    // isc_segment: the segment was longer than the room asked for, and the
+    // part delivered is good.
+    if (status[1] > 0 && !StatusHolds(status, isc_segment)) fail(status);
     if (got == 0) {
       if (empty_reads_left == 0) break;
       --empty_reads_left;

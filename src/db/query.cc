@@ -12,13 +12,12 @@
 
 namespace {
 
-constexpr ISC_STATUS kInvalidStatementHandle = 335544485;
-constexpr ISC_STATUS kCursorCloseError = 335544577;
-constexpr ISC_STATUS kCursorEndError = 335544572;
-constexpr ISC_STATUS kLockConflict = 335544345;
 constexpr ISC_STATUS kNoMoreRows = 100;
 
 constexpr short kStatementTypeAnswerSize = 8;
+// The four counters of the records answer need a few dozen bytes; the size
+// is the one this call has always been made with, so what a server sees
+// stays the same.
 constexpr short kRecordsAnswerSize = 1049;
 
 // Statement kinds as the server reports them.
@@ -223,6 +222,8 @@ void Query::OpenCursor() {
   cursor_at_end_ = false;
 }
 
+// Asked after every open, so that a statement the server can't account for
+// fails the open; the run reports no count, so the answer is not read.
 void Query::AskRecordsAffected() {
   ISC_STATUS_ARRAY status;
   const char items[] = {isc_info_sql_records};
@@ -241,7 +242,7 @@ void Query::Execute() {
   if (kind_ == kExecProcedure) {
     c.dsql_execute2(status, transaction_->handle(), &statement_, SQLDA_VERSION1, inputs_.get(),
                     outputs_.get());
-    if (status[1] > 0 && !StatusHolds(status, kLockConflict)) {
+    if (status[1] > 0 && !StatusHolds(status, isc_lock_conflict)) {
       // One more attempt, prepared afresh on the same handle; the second
       // execute's failure is the one reported.
       ISC_STATUS_ARRAY ignored;
@@ -262,7 +263,7 @@ bool Query::FetchRow(bool fetching_all) {
   ISC_STATUS_ARRAY status;
   ISC_STATUS answer =
       ClientLibrary().dsql_fetch(status, &statement_, SQLDA_VERSION1, outputs_.get());
-  if (answer == kNoMoreRows || (fetching_all && StatusHolds(status, kCursorEndError))) {
+  if (answer == kNoMoreRows || (fetching_all && StatusHolds(status, isc_dsql_cursor_err))) {
     cursor_at_end_ = true;
     return false;
   }
@@ -304,8 +305,8 @@ void Query::CloseCursor(bool raise) {
   cursor_at_end_ = false;
   ISC_STATUS_ARRAY status;
   FreeStatement(DSQL_close, status);
-  if (raise && status[1] > 0 && !StatusHolds(status, kInvalidStatementHandle) &&
-      !StatusHolds(status, kCursorCloseError)) {
+  if (raise && status[1] > 0 && !StatusHolds(status, isc_bad_stmt_handle) &&
+      !StatusHolds(status, isc_dsql_cursor_close_err)) {
     RaiseDatabaseError(status);
   }
 }
@@ -327,5 +328,5 @@ void Query::ReleaseStatement() {
   inputs_.Clear();
   outputs_.Clear();
   column_definitions_.clear();
-  if (status[1] > 0 && !StatusHolds(status, kInvalidStatementHandle)) RaiseDatabaseError(status);
+  if (status[1] > 0 && !StatusHolds(status, isc_bad_stmt_handle)) RaiseDatabaseError(status);
 }

@@ -46,9 +46,8 @@
 #include "db/date_time_value.h"
 #include "export/format_settings.h"
 
-// A date and time of day. For a time only the time fields are read by the
-// long time pattern; for a date, zero time fields.
-
+// One compiled pattern. A time's text reads only the time fields of the
+// value; a date's value has zero time fields.
 class DatePattern {
  public:
   DatePattern(const std::string& pattern, const FormatSettings& settings);

@@ -10,8 +10,8 @@
 // Every failure is raised to the caller, which reports it: EFOpenError
 // "Datei {name} kann nicht geöffnet werden" for a file that can't be read,
 // the query's errors for preparing, opening and executing, and the errors of
-// fetching the rows and exporting them. Nothing is ever dropped, so a run
-// that did not write its whole result never ends as a success.
+// fetching the rows and exporting them. None of them is caught here, so a
+// run that did not write its whole result never ends as a success.
 #ifndef QELT_EXPORT_STATEMENT_RUN_H_
 #define QELT_EXPORT_STATEMENT_RUN_H_
 

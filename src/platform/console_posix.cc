@@ -5,14 +5,13 @@
 #include <cerrno>
 #include <csignal>
 
+#include "base/errors.h"
 #include "platform/error_number_posix.h"
 #include "platform/platform.h"
 
 namespace platform {
 
 namespace {
-
-constexpr int kInputUnavailable = 104;
 
 // A closed pipe must become a write error, not a silent death by SIGPIPE.
 struct IgnoreSigpipe {
@@ -35,7 +34,7 @@ int WriteStandardOutput(const char* data, size_t size) {
       if (errno == EINTR) continue;
       return RunTimeErrorNumber(errno);
     }
-    if (n == 0) return kDiskFull;
+    if (n == 0) return io_error::kDiskFull;
     data += n;
     size -= static_cast<size_t>(n);
   }
@@ -45,7 +44,7 @@ int WriteStandardOutput(const char* data, size_t size) {
 int ReadStandardInput(char* buffer, size_t capacity, size_t* got) {
   *got = 0;
   struct stat st;
-  if (fstat(STDIN_FILENO, &st) != 0) return kInputUnavailable;
+  if (fstat(STDIN_FILENO, &st) != 0) return io_error::kInputUnavailable;
   ssize_t n;
   do {
     n = read(STDIN_FILENO, buffer, capacity);

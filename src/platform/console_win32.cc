@@ -2,15 +2,12 @@
 // (GetLastError), as the run-time reports them.
 #include <windows.h>
 
+#include "base/errors.h"
 #include "platform/platform.h"
 
 namespace platform {
 
 namespace {
-
-constexpr int kInputUnavailable = 104;
-// The device took fewer bytes than it was given.
-constexpr int kShortWrite = 101;
 
 bool Usable(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
@@ -30,13 +27,13 @@ int WriteStandardOutput(const char* data, size_t size) {
   if (!WriteFile(output, data, static_cast<DWORD>(size), &written, nullptr)) {
     return static_cast<int>(GetLastError());
   }
-  return written == size ? 0 : kShortWrite;
+  return written == size ? 0 : io_error::kDiskFull;
 }
 
 int ReadStandardInput(char* buffer, size_t capacity, size_t* got) {
   *got = 0;
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  if (!Usable(input)) return kInputUnavailable;
+  if (!Usable(input)) return io_error::kInputUnavailable;
   DWORD read = 0;
   if (!ReadFile(input, buffer, static_cast<DWORD>(capacity), &read, nullptr)) {
     DWORD error = GetLastError();

@@ -2,20 +2,22 @@
 
 #include <cerrno>
 
+#include "base/errors.h"
+
 namespace platform {
 
 int RunTimeErrorNumber(int errno_value) {
   switch (errno_value) {
-    case ENOENT: return 2;
+    case ENOENT: return io_error::kFileNotFound;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE: return io_error::kTooManyOpenFiles;
     case EACCES:
-    case EPERM: return 5;
+    case EPERM: return io_error::kAccessDenied;
     case ENOSPC:
-    case EDQUOT: return kDiskFull;
+    case EDQUOT: return io_error::kDiskFull;
     // errno 5 would read as "access denied"; the system's number for a
     // device I/O error says what happened.
-    case EIO: return 1117;
+    case EIO: return io_error::kDeviceIoError;
     default: return errno_value;
   }
 }

@@ -9,9 +9,6 @@ namespace platform {
 // the device I/O error); any other errno keeps its own number.
 int RunTimeErrorNumber(int errno_value);
 
-// The run-time number for a short write: the device took fewer bytes.
-constexpr int kDiskFull = 101;
-
 }  // namespace platform
 
 #endif  // QELT_PLATFORM_ERROR_NUMBER_POSIX_H_

@@ -1,8 +1,9 @@
 // The operating-system services qelt stands on, behind one small interface.
 //
-// Each function here has one implementation per platform: platform_posix.cc
-// and friends on Linux, *_win32.cc on Windows. Nothing above this layer knows
-// which one it runs on; no OS type appears in these declarations.
+// Each function here has one implementation per platform, in the *_posix.cc
+// files on Linux and the *_win32.cc files on Windows, which the build picks.
+// Nothing above this layer knows which one it runs on; no OS type appears in
+// these declarations.
 //
 // Error numbers are in the run-time's numbering, the one the console and file
 // errors report: 2 file not found, 4 too many open files, 5 access denied,
