@@ -97,9 +97,9 @@ void RaiseDatabaseError(const ISC_STATUS* status) {
   ISC_LONG sql_code = ClientLibrary().sqlcode(status);
   std::string message = DatabaseErrorText(status);
   if (sql_code == kNoPermissionSqlCode) {
-    throw EIBInterBaseRoleError(std::move(message), sql_code, status[1]);
+    throw EIBInterBaseRoleError(std::move(message));
   }
-  throw EIBInterBaseError(std::move(message), sql_code, status[1]);
+  throw EIBInterBaseError(std::move(message));
 }
 
 bool StatusHolds(const ISC_STATUS* status, ISC_STATUS code) {

@@ -41,7 +41,6 @@ class Query {
   void ClearSql();
   void AddSqlLine(std::string line);
   void SetSqlLines(std::vector<std::string> lines);
-  const std::vector<std::string>& sql() const { return sql_; }
   // Every line followed by CR LF.
   std::string SqlText() const;
 
@@ -54,7 +53,6 @@ class Query {
   void ReleaseStatement();
 
   int RowCount() const { return open_ ? static_cast<int>(cache_.row_count()) : 0; }
-  bool IsOpen() const { return open_; }
 
   // The fields, and every fetched row's values in their order.
   const std::vector<Field>& fields() const { return fields_; }

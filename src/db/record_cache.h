@@ -34,7 +34,6 @@ class RecordCache {
   void CommitRow() { ++row_count_; }
 
   size_t row_count() const { return row_count_; }
-  size_t field_count() const { return field_count_; }
   // A row's value slots and null flags (nonzero for NULL), one per field.
   const uint64_t* RowSlots(size_t row) const {
     return rows_[row / kRowsPerBlock].slots.get() + (row % kRowsPerBlock) * field_count_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/program_path_posix.h"
 
 namespace platform {
 
@@ -75,10 +76,7 @@ bool IsMsDosTime(time_t t) {
 }  // namespace
 
 std::string ProgramDirectory() {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  std::string full(path, static_cast<size_t>(n));
+  std::string full = ProgramPath();
   size_t slash = full.rfind('/');
   return slash == std::string::npos ? "" : full.substr(0, slash + 1);
 }

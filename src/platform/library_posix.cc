@@ -1,12 +1,10 @@
 // Loading the client library and locating code on POSIX.
 #include <dlfcn.h>
-#include <unistd.h>
-
-#include <climits>
 
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/program_path_posix.h"
 
 namespace platform {
 
@@ -15,6 +13,13 @@ namespace {
 std::string BaseName(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The executable's own file name; the loader names the main program after
+// however it was started, so it is taken from the kernel instead.
+std::string ProgramFileName() {
+  std::string path = ProgramPath();
+  return path.empty() ? "qelt" : BaseName(path);
 }
 
 }  // namespace
@@ -26,14 +31,6 @@ void* LoadLibrary(const char* file_name) { return dlopen(file_name, RTLD_NOW | R
 void* LibrarySymbol(void* library, const char* name) { return dlsym(library, name); }
 
 bool MissingSymbolError(std::string*) { return false; }
-
-// The executable's own file name; the loader names the main program after
-// however it was started, so it is taken from the kernel instead.
-static std::string ProgramFileName() {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? BaseName(std::string(path, static_cast<size_t>(n))) : "qelt";
-}
 
 CodeLocation LocateCode(const void* address) {
   Dl_info info;
