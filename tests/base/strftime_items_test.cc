@@ -29,8 +29,8 @@ TEST(StrftimeItemsTest, DateFormats) {
       {"%A, %B %e, %Y", ",", "dddd/ MMMM d/ yyyy", "MMMM d, yyyy"},
       {"%a %d", "<none>", "ddd dd", "<none>"},
       // Literal text that the pattern would read as elements is quoted.
-      {"%d.%m.%Y г.", ".", "dd/MM/yyyy \xD0\xB3/", "d MMMM yyyy"},
-      {"%Y年%m月%d日", "<none>", "yyyy年MM月dd日", "yyyy MMMM d"},
+      {"%d.%m.%Y \xD0\xB3.", ".", "dd/MM/yyyy \xD0\xB3/", "d MMMM yyyy"},
+      {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "<none>", "yyyy\xE5\xB9\xB4MM\xE6\x9C\x88" "dd\xE6\x97\xA5", "yyyy MMMM d"},
       {"%d de %B de %Y", "<none>", "dd \"de\" MMMM \"de\" yyyy", "d MMMM yyyy"},
       {"%d.%m.%Y h", ".", "dd/MM/yyyy \"h\"", "d MMMM yyyy"},
       {"%Y:%m\"%d'x", ":", "yyyy/MM'\"'dd\"'x\"", "yyyy MMMM d"},
