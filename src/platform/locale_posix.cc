@@ -1,9 +1,15 @@
-// The locale items from the C library's locale (setlocale, nl_langinfo).
+// The locale items from the user's locale, opened as an object of its own
+// (newlocale, nl_langinfo_l) rather than made the process's locale. In
+// embedded mode the database engine runs inside this process and formats
+// numbers with the C library, so a process-wide LC_NUMERIC would put the
+// user's decimal comma into texts the SQL builds. Only LC_CTYPE is taken from
+// the environment: the client library converts the user name, password and
+// database path from that character set.
 //
 // The neutral locale ("C", "POSIX" and their codeset forms such as
 // "C.UTF-8") supplies nothing, so its users get the program's defaults. The
 // date and time items that strftime formats describe are worked out by
-// strftime_items_posix.h; names and AM/PM strings are the locale's bytes as
+// base/strftime_items.h; names and AM/PM strings are the locale's bytes as
 // they are.
 #include <langinfo.h>
 #include <locale.h>
@@ -18,21 +24,36 @@
 namespace platform {
 namespace {
 
+// The locale the environment names (LC_ALL, else the category's own
+// variable, else LANG); null before InitLocale and when the environment
+// names a locale the machine lacks.
+locale_t user_locale = nullptr;
+
+const char* Item(nl_item item) { return nl_langinfo_l(item, user_locale); }
+
+// The name of the user's locale for `category`.
+const char* CategoryName(int category) { return Item(NL_LOCALE_NAME(category)); }
+
 bool IsNeutralLocale(int category) {
-  const char* name = setlocale(category, nullptr);
-  return name == nullptr || std::strcmp(name, "C") == 0 ||
-         std::strcmp(name, "POSIX") == 0 || std::strncmp(name, "C.", 2) == 0;
+  if (user_locale == nullptr) return true;
+  const char* name = CategoryName(category);
+  return std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
+         std::strncmp(name, "C.", 2) == 0;
 }
 
 bool Name(nl_item first, int index, int count, std::string* text) {
   if (index < 1 || index > count) return false;
-  *text = nl_langinfo(static_cast<nl_item>(first + index - 1));
+  *text = Item(static_cast<nl_item>(first + index - 1));
   return true;
 }
 
 }  // namespace
 
-void InitLocale() { setlocale(LC_ALL, ""); }
+void InitLocale() {
+  setlocale(LC_CTYPE, "");
+  if (user_locale != nullptr) freelocale(user_locale);
+  user_locale = newlocale(LC_ALL_MASK, "", nullptr);
+}
 
 bool GetLocaleItem(LocaleItem item, int index, std::string* text) {
   switch (item) {
@@ -41,7 +62,7 @@ bool GetLocaleItem(LocaleItem item, int index, std::string* text) {
       return true;
     case LocaleItem::kDecimalSeparator:
       if (IsNeutralLocale(LC_NUMERIC)) return false;
-      *text = nl_langinfo(RADIXCHAR);
+      *text = Item(RADIXCHAR);
       return true;
     default:
       break;
@@ -50,13 +71,13 @@ bool GetLocaleItem(LocaleItem item, int index, std::string* text) {
   if (IsNeutralLocale(LC_TIME)) return false;
   switch (item) {
     case LocaleItem::kAmString:
-      *text = nl_langinfo(AM_STR);
+      *text = Item(AM_STR);
       return true;
     case LocaleItem::kPmString:
-      *text = nl_langinfo(PM_STR);
+      *text = Item(PM_STR);
       return true;
     case LocaleItem::kPrimaryLanguage: {
-      const char* name = setlocale(LC_TIME, nullptr);
+      const char* name = CategoryName(LC_TIME);
       if (!std::isalpha(static_cast<unsigned char>(name[0])) ||
           !std::isalpha(static_cast<unsigned char>(name[1]))) {
         return false;
@@ -73,8 +94,7 @@ bool GetLocaleItem(LocaleItem item, int index, std::string* text) {
     case LocaleItem::kLongDayName:
       return Name(DAY_1, index, 7, text);
     default: {
-      StrftimeFormats formats{nl_langinfo(D_FMT), nl_langinfo(T_FMT),
-                              nl_langinfo(T_FMT_AMPM)};
+      StrftimeFormats formats{Item(D_FMT), Item(T_FMT), Item(T_FMT_AMPM)};
       return StrftimeItem(item, formats, text);
     }
   }

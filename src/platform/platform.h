@@ -116,12 +116,14 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
 
 // ---- Locale ----------------------------------------------------------------------
 
-// Prepares the process's locale from the user's environment. Called once,
-// before the first GetLocaleItem.
+// Opens the user's regional settings for GetLocaleItem. Called before the
+// first GetLocaleItem. They stay apart from the process's locale, so nothing
+// else the process runs (the embedded database engine included) formats
+// numbers or dates by them; only the character set of text is the user's.
 void InitLocale();
 
-// Sets *text to the locale's value of `item` (`index` for the names) and
-// returns true, or returns false when the locale does not supply it.
+// Sets *text to the user's value of `item` (`index` for the names) and
+// returns true, or returns false when the user's locale does not supply it.
 bool GetLocaleItem(LocaleItem item, int index, std::string* text);
 
 // ---- Library loading --------------------------------------------------------------

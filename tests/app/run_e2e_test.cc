@@ -117,6 +117,31 @@ TEST_F(RunTest, AFailedAttachEndsWithTheReport) {
                                                    "No such file or directory"));
 }
 
+// The client library converts the password from the locale's character
+// set: its non-ASCII bytes are a character under a UTF-8 locale and none
+// under the C locale.
+TEST_F(RunTest, APasswordIsTakenInTheLocalesCharacterSet) {
+  const std::string password = "p\xC3\xA4ss";
+  const std::string sql = "select 1 from rdb$database";
+  ProcessOptions options;
+  options.arguments = {database_, "SYSDBA", password, sql};
+
+  options.environment = {{"LC_ALL", "C.UTF-8"}};
+  ProcessResult r = program_.Run(options);
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(ReadFile(program_.File("qeltresult.txt")), "1\r\n");
+
+  options.environment = {{"LC_ALL", "C"}};
+  r = program_.Run(options);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(Masked(r.output),
+            Head(database_, "SYSDBA", password, sql) + Lines({"> Init IBDatabase"}) +
+                Report("EIBInterBaseError",
+                       "Bad international character in tag isc_dpb_password\r\n"
+                       "Cannot transliterate character between character sets\r\n"
+                       "Invalid or incomplete multibyte or wide character"));
+}
+
 TEST_F(RunTest, AFailingStatementEndsWithoutCommit) {
   const std::string sql = "insert into t values ('not a number', 'x')";
   ProcessResult r = program_.Run({database_, "SYSDBA", "masterkey", sql});

@@ -72,6 +72,20 @@ TEST_F(ResultFileTest, AGermanLocaleGivesItsSeparatorAndPatterns) {
   EXPECT_EQ(DefaultResult(), "12,5\t2,5\t15.07.2003\t15.07.2003 13:05:09\r\n");
 }
 
+// In embedded mode the engine runs inside the program: a text the SQL
+// builds from a number keeps the engine's point under any locale, while the
+// program's own text of a DOUBLE in the same run follows the locale.
+TEST_F(ResultFileTest, TextsTheEngineBuildsKeepTheirFormUnderAGermanLocale) {
+  CreateDatabase(database_,
+                 "CREATE TABLE T (D DOUBLE PRECISION);\nINSERT INTO T VALUES (2.5);\n");
+  ProcessOptions options;
+  options.environment = {{"LC_ALL", "de_DE.UTF-8"}};
+  ProcessResult r =
+      Select("select cast(2.5e0 as varchar(30)) a, 2.5e0 || '' b, d from t", options);
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(DefaultResult(), "2.500000000000000\t2.500000000000000\t2,5\r\n");
+}
+
 TEST_F(ResultFileTest, ADialect1DatabaseTakesDecimalsThroughDoubles) {
   CreateDatabase(database_,
                  "CREATE TABLE T (N NUMERIC(9,2), W NUMERIC(15,2), DT DATE);\n"

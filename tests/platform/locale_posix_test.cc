@@ -1,8 +1,14 @@
+#include <locale.h>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "export/date_pattern.h"
 #include "export/format_settings.h"
@@ -11,14 +17,58 @@
 
 namespace {
 
-// Switches the process locale for one test and puts it back afterwards.
+// Every variable that names a locale category.
+const char* const kLocaleVariables[] = {
+    "LC_ALL",       "LC_CTYPE",       "LC_NUMERIC",        "LC_TIME", "LC_COLLATE",
+    "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",          "LC_NAME", "LC_ADDRESS",
+    "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION", "LANG"};
+
+// Runs each test with the locale variables it sets and nothing else, and
+// puts the environment and the process locale back afterwards.
 class LocaleTest : public ::testing::Test {
  protected:
-  void SetUp() override { saved_ = std::setlocale(LC_ALL, nullptr); }
-  void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
+  void SetUp() override {
+    saved_locale_ = std::setlocale(LC_ALL, nullptr);
+    for (const char* name : kLocaleVariables) {
+      const char* value = std::getenv(name);
+      saved_environment_.emplace_back(
+          name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+  }
+
+  void TearDown() override {
+    for (const auto& [name, value] : saved_environment_) {
+      if (value) {
+        setenv(name, value->c_str(), 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+    platform::InitLocale();
+    std::setlocale(LC_ALL, saved_locale_.c_str());
+  }
+
+  static bool Installed(const char* name) {
+    locale_t locale = newlocale(LC_ALL_MASK, name, nullptr);
+    if (locale == nullptr) return false;
+    freelocale(locale);
+    return true;
+  }
+
+  // Sets the variables and reads the regional settings from them as the
+  // program does at start-up.
+  static void UseVariables(const std::vector<std::pair<const char*, const char*>>& variables) {
+    for (const auto& [name, value] : variables) setenv(name, value, 1);
+    platform::InitLocale();
+  }
 
   // False when the machine lacks the locale.
-  bool Use(const char* name) { return std::setlocale(LC_ALL, name) != nullptr; }
+  static bool Use(const char* name) {
+    if (!Installed(name)) return false;
+    UseVariables({{"LC_ALL", name}});
+    return true;
+  }
 
   static std::string Get(LocaleItem item, int index = 0) {
     std::string text;
@@ -44,7 +94,8 @@ class LocaleTest : public ::testing::Test {
   }
 
  private:
-  std::string saved_;
+  std::string saved_locale_;
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_environment_;
 };
 
 TEST_F(LocaleTest, German) {
@@ -94,28 +145,54 @@ TEST_F(LocaleTest, NeutralLocaleSuppliesNothing) {
   }
 }
 
-TEST_F(LocaleTest, NumbersAndTimesFollowTheirOwnCategories) {
-  if (!Use("de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-  std::setlocale(LC_TIME, "C");
-  EXPECT_EQ(Get(LocaleItem::kDecimalSeparator), ",");
-  EXPECT_EQ(Get(LocaleItem::kShortDatePattern), "<none>");
-  EXPECT_EQ(RowForms(), "2,5|7/15/03|1:05:09 pm|7/15/03 1:05:09 pm|7/15/03");
+TEST_F(LocaleTest, NoVariableIsTheNeutralLocale) {
+  platform::InitLocale();
+  EXPECT_EQ(RowForms(), "2.5|7/15/03|1:05:09 pm|7/15/03 1:05:09 pm|7/15/03");
 }
 
-TEST_F(LocaleTest, InitLocaleTakesTheEnvironment) {
-  if (!Use("de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-  Use("C");
-  const char* old = std::getenv("LC_ALL");
-  std::string saved_env = old != nullptr ? old : "";
-  setenv("LC_ALL", "de_DE.UTF-8", 1);
-  platform::InitLocale();
-  std::string separator = Get(LocaleItem::kDecimalSeparator);
-  if (old != nullptr) {
-    setenv("LC_ALL", saved_env.c_str(), 1);
-  } else {
-    unsetenv("LC_ALL");
+// The variables choose each category as the C library does: LC_ALL before
+// the category's own variable before LANG; a locale the machine lacks leaves
+// every category neutral.
+TEST_F(LocaleTest, NumbersAndTimesFollowTheirOwnCategories) {
+  if (!Installed("de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  const std::string german = "2,5|15.07.2003|13:05:09|15.07.2003 13:05:09|15.07.2003";
+  const std::string german_numbers = "2,5|7/15/03|1:05:09 pm|7/15/03 1:05:09 pm|7/15/03";
+  const std::string german_times = "2.5|15.07.2003|13:05:09|15.07.2003 13:05:09|15.07.2003";
+  const std::string neutral = "2.5|7/15/03|1:05:09 pm|7/15/03 1:05:09 pm|7/15/03";
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> variables;
+    std::string forms;
+  } cases[] = {
+      {{{"LANG", "de_DE.UTF-8"}}, german},
+      {{{"LANG", "de_DE.UTF-8"}, {"LC_TIME", "C"}}, german_numbers},
+      {{{"LC_NUMERIC", "de_DE.UTF-8"}}, german_numbers},
+      {{{"LC_NUMERIC", "C"}, {"LC_TIME", "de_DE.UTF-8"}}, german_times},
+      {{{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "C"}, {"LC_NUMERIC", "C"}}, german},
+      {{{"LC_ALL", "C"}, {"LANG", "de_DE.UTF-8"}}, neutral},
+      {{{"LANG", "de_DE.UTF-8"}, {"LC_TIME", "xx_XX.UTF-8"}}, neutral},
+  };
+  for (const Case& c : cases) {
+    std::string names;
+    for (const auto& [name, value] : c.variables) names += std::string(name) + "=" + value + " ";
+    SCOPED_TRACE(names);
+    for (const char* name : kLocaleVariables) unsetenv(name);
+    UseVariables(c.variables);
+    EXPECT_EQ(RowForms(), c.forms);
   }
-  EXPECT_EQ(separator, ",");
+}
+
+// In embedded mode the database engine formats numbers inside this process:
+// the user's locale must reach nothing but the character set.
+TEST_F(LocaleTest, TheProcessKeepsTheNeutralLocaleButForTheCharacterSet) {
+  if (!Use("de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+  ASSERT_EQ(Get(LocaleItem::kDecimalSeparator), ",");
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "de_DE.UTF-8");
+  for (int category : {LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY, LC_MESSAGES}) {
+    EXPECT_STREQ(std::setlocale(category, nullptr), "C") << category;
+  }
+  char number[16];
+  std::snprintf(number, sizeof number, "%.1f", 2.5);
+  EXPECT_STREQ(number, "2.5");
 }
 
 }  // namespace
