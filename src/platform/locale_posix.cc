@@ -14,12 +14,12 @@
 #include <langinfo.h>
 #include <locale.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
+#include "base/ascii.h"
 #include "base/strftime_items.h"
+#include "platform/platform.h"
 
 namespace platform {
 namespace {
@@ -78,10 +78,7 @@ bool GetLocaleItem(LocaleItem item, int index, std::string* text) {
       return true;
     case LocaleItem::kPrimaryLanguage: {
       const char* name = CategoryName(LC_TIME);
-      if (!std::isalpha(static_cast<unsigned char>(name[0])) ||
-          !std::isalpha(static_cast<unsigned char>(name[1]))) {
-        return false;
-      }
+      if (!IsAsciiLetter(name[0]) || !IsAsciiLetter(name[1])) return false;
       *text = std::string(name, 2);
       return true;
     }
