@@ -15,30 +15,8 @@ namespace {
 constexpr int kScaledDecimals = 4;
 constexpr char kDbKeyAlias[] = "IBX_INTERNAL_DBKEY";
 
-// 10^0 to 10^18, exact both as integers and as doubles.
-constexpr int64_t kPowersOfTen[] = {1,
-                                    10,
-                                    100,
-                                    1000,
-                                    10000,
-                                    100000,
-                                    1000000,
-                                    10000000,
-                                    100000000,
-                                    1000000000,
-                                    10000000000,
-                                    100000000000,
-                                    1000000000000,
-                                    10000000000000,
-                                    100000000000000,
-                                    1000000000000000,
-                                    10000000000000000,
-                                    100000000000000000,
-                                    1000000000000000000};
-
-double PowerOfTen(int exponent) {
-  return exponent < 19 ? static_cast<double>(kPowersOfTen[exponent]) : std::pow(10.0, exponent);
-}
+// 10^0 to 10^4, the factors that take a scaled decimal to ten-thousandths.
+constexpr int64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000};
 
 [[noreturn]] void RaiseInvalidConversion() { throw EIBClientError("Invalid data conversion"); }
 
@@ -73,7 +51,7 @@ double RawDouble(const XSQLVAR& column) {
     std::memcpy(&d, column.sqldata, sizeof d);
     return d;
   }
-  return static_cast<double>(RawInteger(column)) / PowerOfTen(-column.sqlscale);
+  return DecimalToDouble(RawInteger(column), -column.sqlscale);
 }
 
 // The float rule: the value as a double, rounded to the column's decimals

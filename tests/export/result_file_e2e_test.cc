@@ -61,6 +61,17 @@ TEST_F(ResultFileTest, EveryColumnTypeHasItsText) {
                 std::string(1, '\0') + "b\r\n");
 }
 
+// An exact numeric with more than four decimals is taken to the double
+// nearest to it, not rounded on the way there too.
+TEST_F(ResultFileTest, ManyDecimalsAreRoundedOnce) {
+  CreateDatabase(database_,
+                 "CREATE TABLE T (N NUMERIC(18,6));\n"
+                 "INSERT INTO T VALUES (893190873593.827400);\n");
+  ProcessResult r = Select("select * from t");
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(DefaultResult(), "893190873593.827\r\n");
+}
+
 TEST_F(ResultFileTest, AGermanLocaleGivesItsSeparatorAndPatterns) {
   CreateDatabase(database_,
                  "CREATE TABLE T (N NUMERIC(9,2), D DOUBLE PRECISION, DT DATE, TS TIMESTAMP);\n"

@@ -125,6 +125,37 @@ TEST(FieldsFakeTest, ColumnsThatAreLeftOut) {
   EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), "1\t2\r\n");
 }
 
+// Exact numerics with more than four decimals are floats: the double nearest
+// to the value, shown with 15 significant digits. Converting the integer to a
+// double before dividing it rounded twice and moved the last digit.
+TEST(FieldsFakeTest, ManyDecimalsAreRoundedOnce) {
+  struct Case {
+    int scale;
+    const char* value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {-6, "893190873593.827400", "893190873593.827"},
+      {-6, "-516876077521.298480", "-516876077521.298"},
+      {-6, "707491659274.356539", "707491659274.357"},
+      {-8, "-9529642881.80094425", "-9529642881.80094"},
+      {-8, "7358372581.96502554", "7358372581.96503"},
+      // The nearest double, 6598299529.677994..., lies below the half.
+      {-8, "6598299529.67799502", "6598299529.67799"},
+      {-5, "-8461343144020.29520", "-8461343144020.29"},
+      {-5, "6715778152528.64470", "6715778152528.64"},
+      {-6, "1.5", "1.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    FakeRun fake("statement\n  column N SQL_INT64 scale=" + std::to_string(c.scale) +
+                 "\n  row " + c.value + "\n");
+    ProcessResult r = fake.Run(Select());
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), std::string(c.text) + "\r\n");
+  }
+}
+
 TEST(FieldsFakeTest, FieldNamesThatAreRefused) {
   struct Case {
     std::string columns;
