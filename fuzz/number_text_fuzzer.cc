@@ -1,7 +1,8 @@
 // The number forms on raw values. The input: 8 bytes taken both as a double
 // and as a count of ten-thousandths, 1 byte the decimal separator, 4 bytes
 // the decimals to round to (the top bit cleared, as the count is never
-// negative); numbers in the machine's byte order, missing bytes 0.
+// negative), 16 bytes a 128-bit integer and 1 byte the decimals it is
+// scaled by; numbers in the machine's byte order, missing bytes 0.
 //
 // The texts are read back with std::from_chars, which knows no locale, while
 // the process runs under a locale whose own separator is a comma: a form
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -22,7 +24,12 @@
 
 namespace {
 
-constexpr size_t kInputSize = 13;
+constexpr size_t kInputSize = 30;
+// The digits of a 128-bit integer's largest magnitude, 2^127.
+constexpr size_t kInt128Digits = 39;
+
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 Uint128;
 // Half a unit in the 15th significant digit, relative to the value, with room
 // for the 18-digit expansion the rounding starts from.
 constexpr double kFifteenDigitError = 5.0001e-15;
@@ -143,6 +150,49 @@ void CheckRounding(double value, int decimals) {
   Check(WithinError(rounded, value, allowed), "the rounding moves less than half a unit");
 }
 
+void CheckInt128Text(const unsigned char* bytes, int decimals, char separator) {
+  Int128 value;
+  std::memcpy(&value, bytes, sizeof value);
+  std::string text;
+  AppendInt128Text(reinterpret_cast<const char*>(bytes), -decimals, separator, &text);
+  if (IsDigit(separator) || separator == '-') return;
+  const bool negative = !text.empty() && text[0] == '-';
+  Check(negative == (value < 0), "a minus sign exactly before a negative number");
+  std::string digits = text.substr(negative ? 1 : 0);
+  const size_t point = digits.find(separator);
+  size_t shown_decimals = 0;
+  if (point != std::string::npos) {
+    shown_decimals = digits.size() - point - 1;
+    Check(shown_decimals >= 1 && shown_decimals <= static_cast<size_t>(decimals),
+          "at most the scale's decimals");
+    Check(digits.back() != '0', "decimals end in no zero");
+    digits.erase(point, 1);
+  }
+  Check(!digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos,
+        "the text holds digits, the separator and - only");
+  Check(digits.size() == 1 || digits[0] != '0' || point == 1,
+        "no leading zeros before the separator");
+  digits.append(static_cast<size_t>(decimals) - shown_decimals, '0');
+  const size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+  Check(digits.size() - first <= kInt128Digits, "no more digits than the value has");
+  Uint128 read = 0;
+  for (size_t i = first; i < digits.size(); ++i) {
+    read = read * 10 + static_cast<unsigned>(digits[i] - '0');
+  }
+  const Uint128 magnitude =
+      negative ? 0 - static_cast<Uint128>(value) : static_cast<Uint128>(value);
+  Check(read == magnitude, "the text is the integer exactly");
+}
+
+void CheckDecimalToDouble(int64_t unscaled, int decimals) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%llde-%d", static_cast<long long>(unscaled), decimals);
+  double nearest = 0;
+  const std::from_chars_result result = std::from_chars(text, text + std::strlen(text), nearest);
+  if (result.ec != std::errc()) return;  // below the smallest double
+  Check(DecimalToDouble(unscaled, decimals) == nearest, "the double nearest to the decimal");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -169,5 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckFloatText(value, separator);
   CheckScaledText(ten_thousandths, separator);
   CheckRounding(value, static_cast<int>(decimals));
+  CheckInt128Text(input + 13, input[29], separator);
+  CheckDecimalToDouble(ten_thousandths, static_cast<int>(decimals % 400));
   return 0;
 }

@@ -66,3 +66,28 @@ double RoundToDecimals(double value, int decimals) {
   if (std::from_chars(text, end, rounded).ec != std::errc()) return value;
   return rounded;
 }
+
+double DecimalToDouble(int64_t unscaled, int decimals) {
+  // Every power of ten up to 10^22 is a double exactly.
+  static constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr int kLargestExactPower = 22;
+  // Integers below 2^53 are doubles exactly too: then the one division is the
+  // one rounding.
+  constexpr int64_t kExactIntegerLimit = int64_t{1} << 53;
+  if (decimals <= kLargestExactPower && unscaled > -kExactIntegerLimit &&
+      unscaled < kExactIntegerLimit) {
+    return static_cast<double>(unscaled) / kExactPowers[decimals];
+  }
+  // Otherwise the digits with the exponent, which from_chars reads to the
+  // nearest double.
+  constexpr int kIntegerRoom = 20;  // "-9223372036854775808"
+  char text[kIntegerRoom + 16];
+  char* end = std::to_chars(text, text + kIntegerRoom, unscaled).ptr;
+  *end++ = 'e';
+  end = std::to_chars(end, text + sizeof text, -decimals).ptr;
+  double value = 0;
+  std::from_chars(text, end, value);
+  return value;
+}

@@ -5,9 +5,12 @@
 // ExpandDigits() gives the correctly rounded 18-digit expansion that every
 // float form starts from; RoundDigits() rounds such digits to fewer, halves
 // away from zero; RoundToDecimals() rounds a value as its fixed-notation text
-// would show it. None of them can fail or depends on the process's locale.
+// would show it; DecimalToDouble() takes an exact decimal to the nearest
+// double. None of them can fail or depends on the process's locale.
 #ifndef QELT_BASE_DECIMAL_DIGITS_H_
 #define QELT_BASE_DECIMAL_DIGITS_H_
+
+#include <cstdint>
 
 // Significant digits of the expansion every float form starts from.
 constexpr int kExpansionDigits = 18;
@@ -30,5 +33,12 @@ int RoundDigits(char* digits, int keep, int* exponent);
 // from zero. NaN and the infinities come back unchanged; a value that
 // rounds to nothing comes back as 0.
 double RoundToDecimals(double value, int decimals);
+
+// The double nearest to `unscaled` divided by 10 to the power `decimals`
+// (0 or more), rounded once: 893190873593827400 with 6 decimals gives
+// 893190873593.82739..., not the 893190873593.82751... that converting the
+// integer first and then dividing gives. A quotient below the smallest
+// double gives 0.
+double DecimalToDouble(int64_t unscaled, int decimals);
 
 #endif  // QELT_BASE_DECIMAL_DIGITS_H_

@@ -15,30 +15,19 @@ namespace {
 constexpr int kScaledDecimals = 4;
 constexpr char kDbKeyAlias[] = "IBX_INTERNAL_DBKEY";
 
-// 10^0 to 10^18, exact both as integers and as doubles.
-constexpr int64_t kPowersOfTen[] = {1,
-                                    10,
-                                    100,
-                                    1000,
-                                    10000,
-                                    100000,
-                                    1000000,
-                                    10000000,
-                                    100000000,
-                                    1000000000,
-                                    10000000000,
-                                    100000000000,
-                                    1000000000000,
-                                    10000000000000,
-                                    100000000000000,
-                                    1000000000000000,
-                                    10000000000000000,
-                                    100000000000000000,
-                                    1000000000000000000};
+// The type codes of Firebird 4 and later, which Firebird 3's ibase.h lacks.
+constexpr short kSqlTimestampTzEx = 32748;
+constexpr short kSqlTimeTzEx = 32750;
+constexpr short kSqlInt128 = 32752;
+constexpr short kSqlTimestampTz = 32754;
+constexpr short kSqlTimeTz = 32756;
+constexpr short kSqlDecFloat16 = 32760;
+constexpr short kSqlDecFloat34 = 32762;
 
-double PowerOfTen(int exponent) {
-  return exponent < 19 ? static_cast<double>(kPowersOfTen[exponent]) : std::pow(10.0, exponent);
-}
+constexpr size_t kInt128Size = 16;
+
+// 10^0 to 10^4, the factors that take a scaled decimal to ten-thousandths.
+constexpr int64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000};
 
 [[noreturn]] void RaiseInvalidConversion() { throw EIBClientError("Invalid data conversion"); }
 
@@ -73,7 +62,7 @@ double RawDouble(const XSQLVAR& column) {
     std::memcpy(&d, column.sqldata, sizeof d);
     return d;
   }
-  return static_cast<double>(RawInteger(column)) / PowerOfTen(-column.sqlscale);
+  return DecimalToDouble(RawInteger(column), -column.sqlscale);
 }
 
 // The float rule: the value as a double, rounded to the column's decimals
@@ -150,51 +139,69 @@ uint64_t CaptureCalendar(ValueKind kind, const XSQLVAR& column) {
   return PackCalendar(value);
 }
 
-}  // namespace
-
-bool FieldForColumn(const XSQLVAR& column, int position, Field* field) {
-  short type = static_cast<short>(column.sqltype & ~1);
-  short scale = column.sqlscale;
-  ValueKind kind;
-  int size = 0;
-  int precision = 0;
+// The value kind of a column type, or why the column gets no field.
+ColumnUse KindOfType(short type, short scale, ValueKind* kind) {
   switch (type) {
     case SQL_TEXT:
-    case SQL_VARYING:
-      kind = ValueKind::kText;
-      size = column.sqllen;
-      break;
+    case SQL_VARYING: *kind = ValueKind::kText; break;
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
-      if (scale > 0) return false;  // no such column type
+      if (scale > 0) return ColumnUse::kLeftOut;  // no such column type
       if (scale == 0) {
-        kind = type == SQL_SHORT ? ValueKind::kSmallInt
-               : type == SQL_LONG ? ValueKind::kInteger
-                                  : ValueKind::kLargeInt;
+        *kind = type == SQL_SHORT ? ValueKind::kSmallInt
+                : type == SQL_LONG ? ValueKind::kInteger
+                                   : ValueKind::kLargeInt;
       } else if (scale >= -kScaledDecimals) {
-        kind = ValueKind::kScaled;
-        size = -scale;
-        precision = type == SQL_SHORT ? 4 : type == SQL_LONG ? 9 : 18;
+        *kind = ValueKind::kScaled;
       } else {
-        kind = ValueKind::kFloat;
+        *kind = ValueKind::kFloat;
       }
       break;
+    case kSqlInt128: *kind = ValueKind::kInt128; break;
     case SQL_FLOAT:
-    case SQL_DOUBLE: kind = ValueKind::kFloat; break;
-    case SQL_TIMESTAMP: kind = ValueKind::kDateTime; break;
-    case SQL_TYPE_DATE: kind = ValueKind::kDate; break;
-    case SQL_TYPE_TIME: kind = ValueKind::kTime; break;
-    case SQL_BLOB:
-      kind = ValueKind::kBlob;
-      size = 8;
-      break;
-    default: return false;
+    case SQL_DOUBLE: *kind = ValueKind::kFloat; break;
+    case SQL_TIMESTAMP: *kind = ValueKind::kDateTime; break;
+    case SQL_TYPE_DATE: *kind = ValueKind::kDate; break;
+    case SQL_TYPE_TIME: *kind = ValueKind::kTime; break;
+    case SQL_BLOB: *kind = ValueKind::kBlob; break;
+    case SQL_BOOLEAN: *kind = ValueKind::kBoolean; break;
+    case SQL_NULL: *kind = ValueKind::kNull; break;
+    // Types that have never had a text here.
+    case SQL_ARRAY:
+    case SQL_D_FLOAT:
+    case SQL_QUAD: return ColumnUse::kLeftOut;
+    default: return ColumnUse::kRefused;
   }
+  return ColumnUse::kField;
+}
+
+}  // namespace
+
+ColumnUse FieldForColumn(const XSQLVAR& column, int position, Field* field) {
   std::string name(column.aliasname, static_cast<size_t>(column.aliasname_length));
-  if (name == kDbKeyAlias) return false;
-  *field = {kind, std::move(name), position, type, scale, size, precision};
-  return true;
+  if (name == kDbKeyAlias) return ColumnUse::kLeftOut;
+  const short type = static_cast<short>(column.sqltype & ~1);
+  ValueKind kind;
+  const ColumnUse use = KindOfType(type, column.sqlscale, &kind);
+  if (use == ColumnUse::kField) *field = {kind, std::move(name), position, type, column.sqlscale};
+  return use;
+}
+
+std::string RefusedColumnMessage(const XSQLVAR& column) {
+  std::string type;
+  switch (column.sqltype & ~1) {
+    case kSqlDecFloat16: type = "DECFLOAT(16)"; break;
+    case kSqlDecFloat34: type = "DECFLOAT(34)"; break;
+    case kSqlTimeTz: type = "TIME WITH TIME ZONE"; break;
+    case kSqlTimestampTz: type = "TIMESTAMP WITH TIME ZONE"; break;
+    case kSqlTimeTzEx: type = "EXTENDED TIME WITH TIME ZONE"; break;
+    case kSqlTimestampTzEx: type = "EXTENDED TIMESTAMP WITH TIME ZONE"; break;
+    default: type = "type " + std::to_string(column.sqltype & ~1); break;
+  }
+  return "Column " + std::string(column.aliasname, static_cast<size_t>(column.aliasname_length)) +
+         " has the type " + type +
+         ", which qelt can't write; cast it to a type it can, such as VARCHAR, in the select";
 }
 
 uint64_t PackCalendar(const DateTimeValue& v) {
@@ -211,7 +218,8 @@ DateTimeValue UnpackCalendar(uint64_t slot) {
 
 void CaptureValue(const Field& field, const XSQLVAR& column, unsigned dialect,
                   RecordCache* cache, uint64_t* slot, uint8_t* null) {
-  *null = (column.sqltype & 1) && column.sqlind && *column.sqlind == -1;
+  *null = field.kind == ValueKind::kNull ||
+          ((column.sqltype & 1) && column.sqlind && *column.sqlind == -1);
   if (*null) {
     *slot = 0;
     return;
@@ -249,6 +257,14 @@ void CaptureValue(const Field& field, const XSQLVAR& column, unsigned dialect,
       break;
     case ValueKind::kBlob:
       std::memcpy(slot, column.sqldata, sizeof *slot);
+      break;
+    case ValueKind::kBoolean:
+      *slot = column.sqldata[0] != 0;
+      break;
+    case ValueKind::kInt128:
+      *slot = cache->StoreText(column.sqldata, kInt128Size);
+      break;
+    case ValueKind::kNull:
       break;
   }
 }

@@ -1,11 +1,14 @@
 // Result columns as the query's fields, and their values as captured at fetch.
 //
-// Each output column of a prepared select becomes a field of one of ten value
-// kinds, or is left out (arrays, quads, D_FLOAT, unknown types, and the
-// internal db-key column). CaptureValue() converts one column of a fetched
-// row into its 8-byte slot in the record cache: integers as they are, scaled
-// decimals as a count of ten-thousandths, floats as doubles, dates decoded
-// into their calendar fields, text into the cache's text store, blob
+// Each output column of a prepared select becomes a field of one of the value
+// kinds, is left out (arrays, quads, D_FLOAT and the internal db-key column),
+// or is refused: a type that has no exact text here (DECFLOAT, the time zone
+// types, any code not known) must not vanish from the line, so the query
+// can't be opened with it (RefusedColumnMessage() says why). CaptureValue()
+// converts one column of a fetched row into its 8-byte slot in the record
+// cache: integers as they are, scaled decimals as a count of ten-thousandths,
+// floats as doubles, booleans as 0 or 1, dates decoded into their calendar
+// fields, text and 128-bit integers into the cache's text store, blob
 // identifiers as delivered. A date or time that can't be represented raises
 // EIBClientError "Invalid data conversion"; so does a scaled decimal outside
 // the range of the count.
@@ -31,7 +34,10 @@ enum class ValueKind {
   kDate,
   kTime,
   kDateTime,
-  kBlob,  // the 8-byte identifier; the content is read when asked for
+  kBlob,     // the 8-byte identifier; the content is read when asked for
+  kBoolean,  // 0 or 1
+  kInt128,   // 16 bytes in the text store, little-endian two's complement
+  kNull,     // a column of the type NULL: every value is NULL
 };
 
 struct Field {
@@ -39,13 +45,19 @@ struct Field {
   std::string name;  // the column's alias name
   int column;        // its position in the output descriptor
   short sql_type;    // without the nullable bit
-  short scale;
-  int size;
-  int precision;
+  short scale;       // the power of ten a 128-bit integer is scaled by
 };
 
-// The field for an output column; false when the column is left out.
-bool FieldForColumn(const XSQLVAR& column, int position, Field* field);
+// What becomes of an output column: a field, nothing (it is left out of the
+// line), or an error when the query is opened.
+enum class ColumnUse { kField, kLeftOut, kRefused };
+
+// The field for an output column, or why it has none.
+ColumnUse FieldForColumn(const XSQLVAR& column, int position, Field* field);
+
+// "Column {alias} has the type {type}, which qelt can't write; ..." for a
+// column that FieldForColumn() refuses.
+std::string RefusedColumnMessage(const XSQLVAR& column);
 
 uint64_t PackCalendar(const DateTimeValue& value);
 DateTimeValue UnpackCalendar(uint64_t slot);

@@ -147,9 +147,12 @@ void Query::Prepare() {
 
 void Query::MakeColumnDefinitions() {
   column_definitions_.clear();
+  refused_column_ = -1;
   for (int i = 0; i < outputs_.count(); ++i) {
     Field field;
-    if (!FieldForColumn(outputs_[i], i, &field)) continue;
+    const ColumnUse use = FieldForColumn(outputs_[i], i, &field);
+    if (use == ColumnUse::kRefused && refused_column_ < 0) refused_column_ = i;
+    if (use != ColumnUse::kField) continue;
     for (const Field& earlier : column_definitions_) {
       if (EqualsIgnoringAsciiCase(earlier.name, field.name)) {
         throw EDatabaseError("Eine Komponente mit der Bezeichnung " + field.name +
@@ -161,6 +164,8 @@ void Query::MakeColumnDefinitions() {
 }
 
 void Query::CreateFields() {
+  // A column without a text would leave the line a value short.
+  if (refused_column_ >= 0) throw EIBClientError(RefusedColumnMessage(outputs_[refused_column_]));
   for (const Field& definition : column_definitions_) {
     if (definition.name.empty()) throw EDatabaseError("Feldname fehlt");
   }
@@ -328,5 +333,6 @@ void Query::ReleaseStatement() {
   inputs_.Clear();
   outputs_.Clear();
   column_definitions_.clear();
+  refused_column_ = -1;
   if (status[1] > 0 && !StatusHolds(status, isc_bad_stmt_handle)) RaiseDatabaseError(status);
 }

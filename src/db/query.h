@@ -12,7 +12,9 @@
 //
 // Errors: EIBClientError for the query's own checks ("Empty SQL Statement",
 // "Not permitted", "Unknown error", "use Open for a Select Statement",
-// "XSQLDA index out of range", "SQL Parse Error: ..."), EDatabaseError for
+// "XSQLDA index out of range", "SQL Parse Error: ..."; from Open(), before
+// anything is executed, "Column {name} has the type {type}, which qelt can't
+// write; ..." for a result column that has no text form), EDatabaseError for
 // field names ("Eine Komponente mit der Bezeichnung {name} existiert bereits",
 // "Feldname fehlt"), and the database error for every failed client call.
 #ifndef QELT_DB_QUERY_H_
@@ -91,6 +93,7 @@ class Query {
   Descriptor inputs_;
   Descriptor outputs_;
   std::vector<Field> column_definitions_;
+  int refused_column_ = -1;  // the first output column with no text form
 
   bool open_ = false;
   bool cursor_open_ = false;

@@ -2,8 +2,9 @@
 //
 // A row is a fixed number of 8-byte value slots and a null flag per value;
 // rows live in blocks of 1000, so the cache grows in steps of 1000 rows and
-// never moves a row once stored. Bytes of variable length (text values) live
-// in a separate store of large blocks; a text slot holds where they are.
+// never moves a row once stored. Bytes of variable length (text values), and
+// 128-bit integers, which don't fit a slot, live in a separate store of large
+// blocks; their slot holds where they are.
 //
 //   cache.Reset(field_count);
 //   uint64_t* slots = cache.BeginRow(&nulls); ... fill ...; cache.CommitRow();

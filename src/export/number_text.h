@@ -25,4 +25,11 @@ void AppendScaledText(int64_t ten_thousandths, char decimal_separator,
 // Decimal digits, "-" before a negative number, no separators.
 void AppendIntegerText(int64_t value, std::string* out);
 
+// The exact form of a 128-bit two's-complement integer, given as its 16
+// little-endian bytes, times 10 to the power `scale`: every digit, "-"
+// before a negative number, no trailing zeros among the decimals, never
+// scientific. With scale 0 the integer's digits, like AppendIntegerText().
+void AppendInt128Text(const char* little_endian, int scale, char decimal_separator,
+                      std::string* out);
+
 #endif  // QELT_EXPORT_NUMBER_TEXT_H_

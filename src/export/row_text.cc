@@ -16,13 +16,13 @@ void RowFormatter::AppendRow(const Query& query, size_t row, std::string* out) c
   const uint8_t* nulls = query.cache().RowNulls(row);
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out->push_back('\t');
-    if (!nulls[i]) AppendValue(query, fields[i].kind, slots[i], out);
+    if (!nulls[i]) AppendValue(query, fields[i], slots[i], out);
   }
 }
 
-void RowFormatter::AppendValue(const Query& query, ValueKind kind, uint64_t slot,
+void RowFormatter::AppendValue(const Query& query, const Field& field, uint64_t slot,
                                std::string* out) const {
-  switch (kind) {
+  switch (field.kind) {
     case ValueKind::kText: {
       std::string_view text = query.cache().Text(slot);
       out->append(text.substr(0, text.find('\0')));
@@ -57,6 +57,14 @@ void RowFormatter::AppendValue(const Query& query, ValueKind kind, uint64_t slot
         std::memcpy(&id, &slot, sizeof id);
         AppendBlobContent(query.database(), query.transaction(), id, out);
       }
+      break;
+    case ValueKind::kBoolean:
+      out->append(slot != 0 ? "TRUE" : "FALSE");
+      break;
+    case ValueKind::kInt128:
+      AppendInt128Text(query.cache().Text(slot).data(), field.scale, decimal_separator_, out);
+      break;
+    case ValueKind::kNull:  // never reached: every value is NULL
       break;
   }
 }

@@ -3,7 +3,8 @@
 // RowFormatter compiles the date and time patterns of the format settings
 // once; AppendRow() then appends a fetched row's line (without a line end)
 // for every row. Each value's text follows its kind: integers in decimal,
-// floats in the general 15-digit form, scaled decimals exactly, dates with
+// floats in the general 15-digit form, scaled decimals exactly (128-bit
+// integers too, with their scale), booleans as TRUE or FALSE, dates with
 // the short date pattern, times with the long time pattern, date-times with
 // both, text and blob content byte for byte (text up to its first 0 byte).
 // NULL is the empty text. Values are neither quoted nor escaped.
@@ -31,7 +32,7 @@ class RowFormatter {
   void AppendRow(const Query& query, size_t row, std::string* out) const;
 
  private:
-  void AppendValue(const Query& query, ValueKind kind, uint64_t slot, std::string* out) const;
+  void AppendValue(const Query& query, const Field& field, uint64_t slot, std::string* out) const;
 
   char decimal_separator_;
   DateTimeForms forms_;

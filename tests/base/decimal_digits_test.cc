@@ -4,7 +4,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -46,6 +50,42 @@ TEST(RoundToDecimalsTest, NoNumbersStay) {
   EXPECT_EQ(RoundToDecimals(inf, 2), inf);
   EXPECT_EQ(RoundToDecimals(-inf, 2), -inf);
   EXPECT_EQ(RoundToDecimals(0.0, 2), 0.0);
+}
+
+TEST(DecimalToDoubleTest, TheNearestDouble) {
+  const struct {
+    int64_t unscaled;
+    int decimals;
+    double value;
+  } cases[] = {
+      // Converted first and then divided, these land one step away.
+      {893190873593827400, 6, 893190873593.8274},
+      {-516876077521298480, 6, -516876077521.29848},
+      {659829952967799502, 8, 6598299529.67799502},
+      {INT64_MAX, 18, 9.223372036854775807},
+      {INT64_MIN, 18, -9.223372036854775808},
+      {INT64_MAX, 30, 9.223372036854775807e-12},
+      {15, 1, 1.5},
+      {-1, 4, -0.0001},
+      {9007199254740993, 0, 9007199254740992.0},  // 2^53 + 1: ties to even
+      {1, 400, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecimalToDouble(c.unscaled, c.decimals), c.value)
+        << c.unscaled << " with " << c.decimals << " decimals";
+  }
+}
+
+TEST(DecimalToDoubleTest, AgreesWithReadingTheDigits) {
+  std::mt19937_64 random(893190873);
+  for (int i = 0; i < 200000; ++i) {
+    // Integers of every length, the long ones most often.
+    const int64_t unscaled = static_cast<int64_t>(random()) >> (random() % 2 ? 0 : random() % 63);
+    const int decimals = static_cast<int>(random() % 26);
+    char text[48];
+    std::snprintf(text, sizeof text, "%llde-%d", static_cast<long long>(unscaled), decimals);
+    ASSERT_EQ(DecimalToDouble(unscaled, decimals), std::strtod(text, nullptr)) << text;
+  }
 }
 
 }  // namespace

@@ -198,4 +198,94 @@ TEST(IntegerTextTest, DecimalDigits) {
   }
 }
 
+__extension__ typedef __int128 Int128;
+__extension__ typedef unsigned __int128 Uint128;
+
+// A decimal integer text as a 128-bit integer, with wrap-around past the
+// range (so "-170141183460469231731687303715884105728" is the smallest).
+Int128 Parse128(const std::string& text) {
+  Uint128 magnitude = 0;
+  for (char c : text) {
+    if (c != '-') magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+  }
+  return static_cast<Int128>(text[0] == '-' ? 0 - magnitude : magnitude);
+}
+
+std::string Int128Text(Int128 value, int scale, char separator) {
+  char bytes[16];
+  std::memcpy(bytes, &value, sizeof bytes);
+  std::string text;
+  AppendInt128Text(bytes, scale, separator, &text);
+  return text;
+}
+
+TEST(Int128TextTest, ExactForm) {
+  const struct {
+    const char* value;
+    int scale;
+    char separator;
+    const char* text;
+  } cases[] = {
+      {"0", 0, '.', "0"},
+      {"0", -10, '.', "0"},
+      {"1", 0, '.', "1"},
+      {"-1", 0, '.', "-1"},
+      {"170141183460469231731687303715884105727", 0, '.',
+       "170141183460469231731687303715884105727"},
+      {"-170141183460469231731687303715884105728", 0, '.',
+       "-170141183460469231731687303715884105728"},
+      {"10000000000000000000", 0, '.', "10000000000000000000"},  // 10^19: one more chunk
+      {"1000000000", 0, '.', "1000000000"},
+      {"1", -2, '.', "0.01"},
+      {"-1", -2, '.', "-0.01"},
+      {"1250", -2, '.', "12.5"},
+      {"10000", -2, '.', "100"},
+      {"-5", -2, '.', "-0.05"},
+      {"170141183460469231731687303715884105727", -2, '.',
+       "1701411834604692317316873037158841057.27"},
+      {"-170141183460469231731687303715884105728", -10, '.',
+       "-17014118346046923173168730371.5884105728"},
+      {"99999999999999999999999999999999999999", -38, '.',
+       "0.99999999999999999999999999999999999999"},
+      {"1", -40, '.', "0.0000000000000000000000000000000000000001"},
+      {"15000000000", -10, '.', "1.5"},
+      {"1250", -2, ',', "12,5"},
+      {"-1", -10, ',', "-0,0000000001"},
+      {"7", 3, '.', "7000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " scale " + std::to_string(c.scale));
+    EXPECT_EQ(Int128Text(Parse128(c.value), c.scale, c.separator), c.text);
+  }
+}
+
+// The exact form built the slow way, a digit at a time.
+std::string ReferenceInt128Text(Int128 value, int decimals) {
+  Uint128 magnitude = value < 0 ? 0 - static_cast<Uint128>(value) : static_cast<Uint128>(value);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (digits.size() <= static_cast<size_t>(decimals)) {
+    digits.insert(0, static_cast<size_t>(decimals) + 1 - digits.size(), '0');
+  }
+  std::string whole = digits.substr(0, digits.size() - static_cast<size_t>(decimals));
+  std::string fraction = digits.substr(whole.size());
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return (value < 0 ? "-" : "") + whole + (fraction.empty() ? "" : "." + fraction);
+}
+
+TEST(Int128TextTest, AgreesWithTheDigitByDigitForm) {
+  // Values of every length: random bits shifted right by a random amount.
+  std::mt19937_64 random(20260114);
+  for (int i = 0; i < 100000; ++i) {
+    Uint128 bits = (static_cast<Uint128>(random()) << 64) | random();
+    Int128 value = static_cast<Int128>(bits) >> (random() % 127);
+    int decimals = static_cast<int>(random() % 40);
+    ASSERT_EQ(Int128Text(value, -decimals, '.'), ReferenceInt128Text(value, decimals))
+        << "decimals " << decimals;
+  }
+}
+
 }  // namespace

@@ -50,15 +50,53 @@ TEST_F(ResultFileTest, EveryColumnTypeHasItsText) {
             std::string::npos)
       << r.output;
   EXPECT_EQ(DefaultResult(),
-            // The ARRAY and BOOLEAN columns are left out: 14 values, 13 TABs.
+            // The ARRAY column is left out: 15 values, 14 TABs.
             "1\tab   \ta\t-1\t9223372036854775807\t12.5\t1234567.89\t1.5\t0.100000001490116\t0.1"
-            "\t7/15/03\t1:05:09 pm\t7/15/03\tx\r\ny\r\n"
+            "\t7/15/03\t1:05:09 pm\t7/15/03\tx\r\ny\tTRUE\r\n"
             "2\tabcde\t\t0\t-9223372036854775808\t3\t5\t123456789012.123\t2.5\t1E15"
-            "\t12/31/99\t12:00:00 am\t7/15/03 1:05:09 pm\t\r\n"
-            "3\t\t\t\t\t\t\t\t\t\t\t\t\t\r\n"
-            "4\t\t\t\t\t-0.05\t0\t\t\t1E-5\t\t\t7/15/03 12:00:01 am\t\r\n"
+            "\t12/31/99\t12:00:00 am\t7/15/03 1:05:09 pm\t\tFALSE\r\n"
+            "3\t\t\t\t\t\t\t\t\t\t\t\t\t\t\r\n"
+            "4\t\t\t\t\t-0.05\t0\t\t\t1E-5\t\t\t7/15/03 12:00:01 am\t\t\r\n"
             "5\t\t\t\t\t100\t\t\t\t0.0001\t\t\t\ta" +
-                std::string(1, '\0') + "b\r\n");
+                std::string(1, '\0') + "b\t\r\n");
+}
+
+// Every BOOLEAN value keeps its place, in the engine's own text for it.
+TEST_F(ResultFileTest, BooleansKeepTheirPlace) {
+  CreateDatabase(database_,
+                 "CREATE TABLE T (I INTEGER, B BOOLEAN, S VARCHAR(10), C BOOLEAN NOT NULL);\n"
+                 "INSERT INTO T VALUES (1, TRUE, 'x', FALSE);\n"
+                 "INSERT INTO T VALUES (2, FALSE, 'y', TRUE);\n"
+                 "INSERT INTO T VALUES (3, NULL, NULL, TRUE);\n");
+  struct Case {
+    std::string sql;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"select * from t order by i",
+       "1\tTRUE\tx\tFALSE\r\n2\tFALSE\ty\tTRUE\r\n3\t\t\tTRUE\r\n"},
+      {"select b from t order by i", "TRUE\r\nFALSE\r\n\r\n"},
+      // The texts are those the engine gives the values.
+      {"select b, cast(b as varchar(5)) from t order by i",
+       "TRUE\tTRUE\r\nFALSE\tFALSE\r\n\t\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    ProcessResult r = Select(c.sql);
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(DefaultResult(), c.result);
+  }
+}
+
+// An exact numeric with more than four decimals is taken to the double
+// nearest to it, not rounded on the way there too.
+TEST_F(ResultFileTest, ManyDecimalsAreRoundedOnce) {
+  CreateDatabase(database_,
+                 "CREATE TABLE T (N NUMERIC(18,6));\n"
+                 "INSERT INTO T VALUES (893190873593.827400);\n");
+  ProcessResult r = Select("select * from t");
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(DefaultResult(), "893190873593.827\r\n");
 }
 
 TEST_F(ResultFileTest, AGermanLocaleGivesItsSeparatorAndPatterns) {

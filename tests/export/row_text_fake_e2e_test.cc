@@ -117,12 +117,174 @@ TEST(BlobFakeTest, AFailedBlobReadEndsTheRun) {
 
 TEST(FieldsFakeTest, ColumnsThatAreLeftOut) {
   FakeRun fake("statement\n  column A SQL_LONG\n  column ARR SQL_ARRAY\n  column Q SQL_QUAD\n"
-               "  column DF SQL_D_FLOAT\n  column BO SQL_BOOLEAN\n"
-               "  column IBX_INTERNAL_DBKEY SQL_TEXT len=8\n  column B SQL_SHORT\n"
-               "  row 1 0 0 0 true \"12345678\" 2\n");
+               "  column DF SQL_D_FLOAT\n  column IBX_INTERNAL_DBKEY SQL_TEXT len=8\n"
+               "  column B SQL_LONG\n"
+               "  row 1 0 0 0 \"12345678\" 2\n");
   ProcessResult r = fake.Run(Select());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), "1\t2\r\n");
+}
+
+// Types that have no exact text here end the run before anything is
+// executed, naming the column and its type, rather than leave a line a
+// value short.
+TEST(FieldsFakeTest, ColumnsOfTypesWithoutATextAreRefused) {
+  struct Case {
+    std::string type;
+    std::string name;  // as the message gives it
+  };
+  const Case cases[] = {
+      {"SQL_DEC16", "DECFLOAT(16)"},
+      {"SQL_DEC34", "DECFLOAT(34)"},
+      {"32763", "DECFLOAT(34)"},  // nullable
+      {"SQL_TIME_TZ", "TIME WITH TIME ZONE"},
+      {"SQL_TIMESTAMP_TZ", "TIMESTAMP WITH TIME ZONE"},
+      {"SQL_TIME_TZ_EX", "EXTENDED TIME WITH TIME ZONE"},
+      {"SQL_TIMESTAMP_TZ_EX", "EXTENDED TIMESTAMP WITH TIME ZONE"},
+      {"12346 len=4", "type 12346"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    FakeRun fake("statement\n  column ID SQL_LONG\n  column PRICE " + c.type +
+                 "\n  column NAME SQL_VARYING len=5\n");
+    WriteFile(fake.program().File("qeltresult.txt"), "earlier");
+    ProcessResult r = fake.Run(Select());
+    EXPECT_EQ(r.exit_status, 1);
+    std::string tail = Report("EIBClientError", "Column PRICE has the type " + c.name +
+                                                    ", which qelt can't write; cast it to a type "
+                                                    "it can, such as VARCHAR, in the select");
+    EXPECT_EQ(Tail(r, tail.size()), tail) << r.output;
+    for (const std::string& name : fake.CallNames()) {
+      EXPECT_EQ(name.find("isc_dsql_execute"), std::string::npos);
+      EXPECT_NE(name, "isc_dsql_fetch");
+    }
+    EXPECT_FALSE(fake.EndsAnythingAfter(0));
+    EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), "earlier");
+  }
+}
+
+// A command's output values are dropped, so a procedure may return them.
+TEST(FieldsFakeTest, ACommandMayReturnTypesWithoutAText) {
+  FakeRun fake("statement\n  kind 8\n  column TOTAL SQL_DEC34\n");
+  ProcessResult r = fake.Run({"db.fdb", "SYSDBA", "masterkey", "execute procedure p"});
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(fake.LinesOf("isc_dsql_execute2").size(), 1u);
+  EXPECT_EQ(fake.LinesOf("isc_commit_transaction").size(), 1u);
+}
+
+// A bare NULL in the select list, where the client library gives it the type
+// NULL: a value in its place, always empty.
+TEST(FieldsFakeTest, ANullColumnKeepsItsPlace) {
+  FakeRun fake("statement\n  column A SQL_LONG\n  column N SQL_NULL nullable\n"
+               "  column Z SQL_NULL notnull\n  column B SQL_LONG\n"
+               "  row 1 NULL x: 2\n  row 3 NULL x: 4\n");
+  ProcessResult r = fake.Run(Select());
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), "1\t\t\t2\r\n3\t\t\t4\r\n");
+}
+
+// NUMERIC and DECIMAL of more than 18 digits and INT128 arrive as 128-bit
+// integers: written exactly, to every digit.
+TEST(FieldsFakeTest, Int128ValuesAreExact) {
+  struct Case {
+    const char* value;  // as the script holds it
+    const char* text;
+  };
+  struct Column {
+    int scale;
+    std::vector<Case> cases;
+  };
+  const Column columns[] = {
+      {0,
+       {{"0", "0"},
+        {"1", "1"},
+        {"-1", "-1"},
+        {"170141183460469231731687303715884105727", "170141183460469231731687303715884105727"},
+        {"-170141183460469231731687303715884105728", "-170141183460469231731687303715884105728"},
+        {"12345678901234567890123456789012345678", "12345678901234567890123456789012345678"},
+        {"-100000000000000000000", "-100000000000000000000"}}},
+      {-2,
+       {{"0", "0"},
+        {"0.01", "0.01"},
+        {"-0.01", "-0.01"},
+        {"1", "1"},
+        {"-1", "-1"},
+        {"100.00", "100"},
+        {"-12.50", "-12.5"},
+        {"1701411834604692317316873037158841057.27", "1701411834604692317316873037158841057.27"},
+        {"-1701411834604692317316873037158841057.28", "-1701411834604692317316873037158841057.28"},
+        {"999999999999999999999999999999999999.99", "999999999999999999999999999999999999.99"}}},
+      {-10,
+       {{"0", "0"},
+        {"0.0000000001", "0.0000000001"},
+        {"-0.0000000001", "-0.0000000001"},
+        {"1", "1"},
+        {"-1", "-1"},
+        {"1.5000000000", "1.5"},
+        {"17014118346046923173168730371.5884105727", "17014118346046923173168730371.5884105727"},
+        {"-17014118346046923173168730371.5884105728",
+         "-17014118346046923173168730371.5884105728"},
+        {"1234567890123456789012345678.9012345678", "1234567890123456789012345678.9012345678"}}},
+  };
+  for (const Column& column : columns) {
+    SCOPED_TRACE(column.scale);
+    std::string script =
+        "statement\n  column N SQL_INT128 nullable scale=" + std::to_string(column.scale) + "\n";
+    std::string expected;
+    for (const Case& c : column.cases) {
+      script += std::string("  row ") + c.value + "\n";
+      expected += std::string(c.text) + "\r\n";
+    }
+    script += "  row NULL\n";
+    expected += "\r\n";
+    FakeRun fake(script);
+    ProcessResult r = fake.Run(Select());
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), expected);
+  }
+}
+
+TEST(FieldsFakeTest, Int128DecimalsTakeTheLocalesSeparator) {
+  FakeRun fake("statement\n  column I SQL_INT128\n  column N SQL_INT128 scale=-2\n"
+               "  row 1000 -12.5\n  row -7 1701411834604692317316873037158841057.27\n");
+  ProcessOptions options;
+  options.arguments = Select();
+  options.environment = {{"LC_ALL", "de_DE.UTF-8"}};
+  ProcessResult r = fake.Run(options);
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")),
+            "1000\t-12,5\r\n-7\t1701411834604692317316873037158841057,27\r\n");
+}
+
+// Exact numerics with more than four decimals are floats: the double nearest
+// to the value, shown with 15 significant digits. Converting the integer to a
+// double before dividing it rounded twice and moved the last digit.
+TEST(FieldsFakeTest, ManyDecimalsAreRoundedOnce) {
+  struct Case {
+    int scale;
+    const char* value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {-6, "893190873593.827400", "893190873593.827"},
+      {-6, "-516876077521.298480", "-516876077521.298"},
+      {-6, "707491659274.356539", "707491659274.357"},
+      {-8, "-9529642881.80094425", "-9529642881.80094"},
+      {-8, "7358372581.96502554", "7358372581.96503"},
+      // The nearest double, 6598299529.677994..., lies below the half.
+      {-8, "6598299529.67799502", "6598299529.67799"},
+      {-5, "-8461343144020.29520", "-8461343144020.29"},
+      {-5, "6715778152528.64470", "6715778152528.64"},
+      {-6, "1.5", "1.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    FakeRun fake("statement\n  column N SQL_INT64 scale=" + std::to_string(c.scale) +
+                 "\n  row " + c.value + "\n");
+    ProcessResult r = fake.Run(Select());
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), std::string(c.text) + "\r\n");
+  }
 }
 
 TEST(FieldsFakeTest, FieldNamesThatAreRefused) {

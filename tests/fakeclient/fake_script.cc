@@ -194,15 +194,18 @@ bool ParseTimePart(const std::string& s, ISC_TIME* out) {
   return true;
 }
 
-// A decimal text as an integer scaled by 10^-scale.
-bool ParseScaled(const std::string& s, int scale, int64_t min, int64_t max, int64_t* out) {
+// A decimal text as its magnitude scaled by 10^decimals, and its sign; false
+// when it has more decimals or its magnitude doesn't fit.
+template <typename Magnitude>
+bool ParseDecimal(const std::string& s, int decimals, Magnitude* value, bool* negative) {
   size_t i = 0;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-  uint64_t value = 0;  // the magnitude
+  *negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) *negative = s[i++] == '-';
+  *value = 0;
   size_t int_digits = 0, frac_digits = 0;
-  auto push = [&value](unsigned digit) {
-    return !__builtin_mul_overflow(value, 10u, &value) && !__builtin_add_overflow(value, digit, &value);
+  auto push = [value](unsigned digit) {
+    return !__builtin_mul_overflow(*value, Magnitude{10}, value) &&
+           !__builtin_add_overflow(*value, Magnitude{digit}, value);
   };
   while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
     if (!push(static_cast<unsigned>(s[i++] - '0'))) return false;
@@ -216,11 +219,18 @@ bool ParseScaled(const std::string& s, int scale, int64_t min, int64_t max, int6
     }
   }
   if (i != s.size() || int_digits + frac_digits == 0) return false;
-  const int decimals = -scale;
   if (static_cast<int>(frac_digits) > decimals) return false;
   for (int k = static_cast<int>(frac_digits); k < decimals; ++k) {
     if (!push(0)) return false;
   }
+  return true;
+}
+
+// A decimal text as an integer scaled by 10^-scale.
+bool ParseScaled(const std::string& s, int scale, int64_t min, int64_t max, int64_t* out) {
+  uint64_t value = 0;
+  bool negative = false;
+  if (!ParseDecimal(s, -scale, &value, &negative)) return false;
   if (negative) {
     if (value > static_cast<uint64_t>(-(min + 1)) + 1) return false;
     *out = value == 0 ? 0 : -static_cast<int64_t>(value - 1) - 1;
@@ -228,6 +238,21 @@ bool ParseScaled(const std::string& s, int scale, int64_t min, int64_t max, int6
     if (value > static_cast<uint64_t>(max)) return false;
     *out = static_cast<int64_t>(value);
   }
+  return true;
+}
+
+__extension__ typedef unsigned __int128 Uint128;
+
+// A decimal text as a 128-bit integer scaled by 10^-scale (0 or less), as
+// its 16 bytes of two's complement.
+bool ParseInt128(const std::string& s, int scale, std::string* data) {
+  Uint128 value = 0;
+  bool negative = false;
+  if (scale > 0 || !ParseDecimal(s, -scale, &value, &negative)) return false;
+  const Uint128 top = Uint128{1} << 127;
+  if (value > (negative ? top : top - 1)) return false;
+  if (negative) value = 0 - value;
+  *data = Bytes(value);
   return true;
 }
 
@@ -345,6 +370,12 @@ bool EncodeValue(const Variable& column, const Token& t, Value* v, std::string* 
         return false;
       }
       return true;
+    case kSqlInt128:
+      if (column.length != 16 || !ParseInt128(s, column.scale, &v->data)) {
+        *error = "not a number for this column (scale, range or len=16): " + s;
+        return false;
+      }
+      return true;
     case SQL_BOOLEAN:
       if (column.length != 1 || !(s == "true" || s == "false" || s == "1" || s == "0")) {
         *error = "not a boolean: " + s;
@@ -366,6 +397,9 @@ short DefaultLength(int type) {
     case SQL_BLOB: case SQL_ARRAY: case SQL_QUAD: return 8;
     case SQL_BOOLEAN: return 1;
     case SQL_NULL: return 0;
+    case kSqlInt128: case kSqlDecFloat34: return 16;
+    case kSqlDecFloat16: case kSqlTimeTz: case kSqlTimeTzEx: return 8;
+    case kSqlTimestampTz: case kSqlTimestampTzEx: return 12;
     default: return -1;
   }
 }
@@ -521,6 +555,10 @@ int TypeCode(const std::string& name) {
       {"SQL_TYPE_TIME", SQL_TYPE_TIME}, {"SQL_BLOB", SQL_BLOB},
       {"SQL_ARRAY", SQL_ARRAY},         {"SQL_QUAD", SQL_QUAD},
       {"SQL_BOOLEAN", SQL_BOOLEAN},     {"SQL_NULL", SQL_NULL},
+      {"SQL_INT128", kSqlInt128},       {"SQL_DEC16", kSqlDecFloat16},
+      {"SQL_DEC34", kSqlDecFloat34},    {"SQL_TIME_TZ", kSqlTimeTz},
+      {"SQL_TIMESTAMP_TZ", kSqlTimestampTz},
+      {"SQL_TIME_TZ_EX", kSqlTimeTzEx}, {"SQL_TIMESTAMP_TZ_EX", kSqlTimestampTzEx},
   };
   for (const auto& t : kTypes) {
     if (name == t.name) return t.code;

@@ -47,7 +47,10 @@
 //                             SQL_FLOAT, SQL_DOUBLE, SQL_D_FLOAT,
 //                             SQL_TIMESTAMP, SQL_TYPE_DATE, SQL_TYPE_TIME,
 //                             SQL_BLOB, SQL_ARRAY, SQL_QUAD, SQL_BOOLEAN,
-//                             SQL_NULL. Options: len=N (required for
+//                             SQL_NULL, and Firebird 4's SQL_INT128,
+//                             SQL_DEC16, SQL_DEC34, SQL_TIME_TZ,
+//                             SQL_TIMESTAMP_TZ, SQL_TIME_TZ_EX,
+//                             SQL_TIMESTAMP_TZ_EX. Options: len=N (required for
 //                             SQL_TEXT, SQL_VARYING and unknown codes),
 //                             scale=N, sub=N, nullable, notnull,
 //                             relation=NAME, field=NAME (default: the alias),
@@ -62,7 +65,8 @@
 //                             len bytes)
 //   text columns              the token's bytes; SQL_TEXT is filled up with
 //                             blanks to len, as the server does
-//   SQL_SHORT/LONG/INT64      an integer; with a negative scale a decimal
+//   SQL_SHORT/LONG/INT64/INT128
+//                             an integer; with a negative scale a decimal
 //                             text such as -12.5 (at most -scale decimals),
 //                             held as the scaled integer (-1250 at scale -2)
 //   SQL_FLOAT/DOUBLE/D_FLOAT  a number as strtod reads it (nan, inf, -inf)
@@ -113,6 +117,15 @@
 #include <vector>
 
 namespace fake {
+
+// The type codes of Firebird 4 and later, which Firebird 3's ibase.h lacks.
+constexpr short kSqlTimestampTzEx = 32748;
+constexpr short kSqlTimeTzEx = 32750;
+constexpr short kSqlInt128 = 32752;
+constexpr short kSqlTimestampTz = 32754;
+constexpr short kSqlTimeTz = 32756;
+constexpr short kSqlDecFloat16 = 32760;
+constexpr short kSqlDecFloat34 = 32762;
 
 // A described variable: a result column or an input marker.
 struct Variable {

@@ -94,6 +94,22 @@ TEST(FakeScript, ParsesColumnsRowsBlobsAndFailures) {
   EXPECT_EQ(s.failures[1].count, 9u);
 }
 
+TEST(FakeScript, HoldsInt128ValuesInTwosComplement) {
+  fake::Script s;
+  std::string error;
+  ASSERT_TRUE(fake::ParseScript("statement\n  column I SQL_INT128\n  column N SQL_INT128 scale=-2\n"
+                                "  row 170141183460469231731687303715884105727 -12.5\n"
+                                "  row -170141183460469231731687303715884105728 -0.01\n",
+                                &s, &error))
+      << error;
+  const auto& rows = s.statements[0].rows;
+  EXPECT_EQ(s.statements[0].columns[0].length, 16);
+  EXPECT_EQ(rows[0][0].data, std::string(15, '\xff') + std::string("\x7f"));
+  EXPECT_EQ(rows[1][0].data, std::string(15, '\0') + std::string("\x80"));
+  EXPECT_EQ(rows[0][1].data, std::string("\x1e\xfb", 2) + std::string(14, '\xff'));  // -1250
+  EXPECT_EQ(rows[1][1].data, std::string(16, '\xff'));                                // -1
+}
+
 TEST(FakeScript, RefusesMistakesWithTheLine) {
   struct Case {
     const char* text;
@@ -103,6 +119,8 @@ TEST(FakeScript, RefusesMistakesWithTheLine) {
       {"statement\ncolumn A SQL_LONG\nrow 1 2\n", "line 3: row has 2 values for 1 columns"},
       {"statement\ncolumn A SQL_LONG\nrow NULL\n", "line 3: value 1: NULL in a column that is not nullable"},
       {"statement\ncolumn A SQL_SHORT scale=-1\nrow 1.25\n", "line 3: value 1: not a number"},
+      {"statement\ncolumn A SQL_INT128\nrow 170141183460469231731687303715884105728\n",
+       "line 3: value 1: not a number"},
       {"statement\ncolumn A SQL_TYPE_DATE\nrow 2023-02-29\n", "line 3: value 1: not a date"},
       {"column A SQL_LONG\n", "line 1: column outside a statement block"},
       {"statement\ncolumn A SQL_TEXT\n", "line 2: len= is required"},
