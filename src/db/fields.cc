@@ -66,10 +66,11 @@ double RawDouble(const XSQLVAR& column) {
 }
 
 // The float rule: the value as a double, rounded to the column's decimals
-// when it has a scale.
+// when it has them. A positive scale names no decimals: the engine gives one
+// to float literals such as 2.5e0, whose value is the double itself.
 double FloatValue(const XSQLVAR& column) {
   double value = RawDouble(column);
-  return column.sqlscale != 0 ? RoundToDecimals(value, -column.sqlscale) : value;
+  return column.sqlscale < 0 ? RoundToDecimals(value, -column.sqlscale) : value;
 }
 
 int64_t ScaledValue(const XSQLVAR& column, unsigned dialect) {

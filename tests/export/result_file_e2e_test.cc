@@ -99,6 +99,17 @@ TEST_F(ResultFileTest, ManyDecimalsAreRoundedOnce) {
   EXPECT_EQ(DefaultResult(), "893190873593.827\r\n");
 }
 
+// A float literal such as 2.5e0 is described with a positive scale; a float
+// is rounded only to the decimals a negative scale names.
+TEST_F(ResultFileTest, AFloatLiteralKeepsItsValue) {
+  CreateDatabase(database_, "");
+  ProcessResult r = Select(
+      "select 2.5e0 a, 12.5e-1 b, 1e3 c, 0.5e2 * 1 d, cast(2.5e0 as double precision) e "
+      "from rdb$database");
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(DefaultResult(), "2.5\t1.25\t1000\t50\t2.5\r\n");
+}
+
 TEST_F(ResultFileTest, AGermanLocaleGivesItsSeparatorAndPatterns) {
   CreateDatabase(database_,
                  "CREATE TABLE T (N NUMERIC(9,2), D DOUBLE PRECISION, DT DATE, TS TIMESTAMP);\n"
