@@ -21,14 +21,6 @@ std::string TrimBlanks(const std::string& text) {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string Unquote(const std::string& value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
@@ -53,15 +45,23 @@ std::string FindProfileString(const std::string& content, const std::string& sec
       // The first section of the name ends here without the key; a later one
       // of the same name is not searched.
       if (in_section) break;
-      in_section = SameName(TrimBlanks(line.substr(1, close - 1)), section);
+      in_section = SameProfileName(TrimBlanks(line.substr(1, close - 1)), section);
       continue;
     }
     if (!in_section) continue;
     const size_t equals = line.find('=');
     if (equals == std::string::npos) continue;
-    if (SameName(TrimBlanks(line.substr(0, equals)), key)) {
+    if (SameProfileName(TrimBlanks(line.substr(0, equals)), key)) {
       return CutToMaxLength(Unquote(TrimBlanks(line.substr(equals + 1))));
     }
   }
   return CutToMaxLength(default_value);
+}
+
+bool SameProfileName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
 }

@@ -28,4 +28,8 @@
 std::string FindProfileString(const std::string& content, const std::string& section,
                               const std::string& key, const std::string& default_value);
 
+// True when the two names are equal but for the case of the letters A to Z,
+// the way section and key names (and the words a value may be) compare.
+bool SameProfileName(const std::string& a, const std::string& b);
+
 #endif  // QELT_BASE_INI_FILE_H_
