@@ -3,6 +3,7 @@
 #include "app/run.h"
 #include "base/console.h"
 #include "export/format_settings.h"
+#include "export/output_settings.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
   platform::HideArgument(argc, argv, kPasswordPosition);
   platform::InitLocale();
   const FormatSettings settings = ReadFormatSettings();
-  return Run(arguments, settings);
+  const OutputSettingTexts output_texts =
+      ReadOutputSettingTexts(platform::ProgramDirectory() + "qelt.ini");
+  return Run(arguments, settings, output_texts);
 }

@@ -48,7 +48,8 @@ bool IsPauseSwitch(std::string argument) {
   return argument == "/PAUSE";
 }
 
-void RunSequence(const std::vector<std::string>& given, const FormatSettings& settings) {
+void RunSequence(const std::vector<std::string>& given, const FormatSettings& settings,
+                 const OutputSettingTexts& output_texts) {
   ConsoleLine("");
   ConsoleLine("QELT - Varnel");
   ConsoleLine(kAttribution);
@@ -59,9 +60,11 @@ void RunSequence(const std::vector<std::string>& given, const FormatSettings& se
     ConsoleLine("* Parameter: \"" + arguments.DatabasePath + "\" \"" + arguments.UserName +
                 "\" \"" + std::string(arguments.Password.size(), '*') + "\"");
     ConsoleLine("* SQL-Command: \"" + arguments.SqlSource + "\"");
+    const OutputSettings output = ParseOutputSettings(output_texts);
+    const FormatSettings result_settings = ResultFormatSettings(settings, output);
     Connection& connection =
         OpenDatabase(arguments.DatabasePath, arguments.UserName, arguments.Password);
-    RunStatement(connection.MainQuery, arguments.SqlSource, settings);
+    RunStatement(connection.MainQuery, arguments.SqlSource, result_settings, output);
     CloseDatabase(connection);
   } else {
     ConsoleLine("Syntax:    QELT \"DatabasePath\" \"UserName\" \"Password\" \"SQL TEXT\"");
@@ -78,11 +81,12 @@ void RunSequence(const std::vector<std::string>& given, const FormatSettings& se
 
 }  // namespace
 
-int Run(const std::vector<std::string>& arguments, const FormatSettings& settings) {
+int Run(const std::vector<std::string>& arguments, const FormatSettings& settings,
+        const OutputSettingTexts& output_texts) {
   int status = 0;
   try {
     try {
-      RunSequence(arguments, settings);
+      RunSequence(arguments, settings, output_texts);
     } catch (const std::bad_alloc&) {
       throw EOutOfMemory();
     } catch (const std::length_error&) {
