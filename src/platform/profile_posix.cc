@@ -23,7 +23,9 @@ std::vector<std::string> ReadProfileStrings(const std::string& file, const std::
                                             const std::vector<std::string>& keys) {
   const std::string content = ProfileContent(file);
   std::vector<std::string> values;
-  for (const std::string& key : keys) values.push_back(FindProfileString(content, section, key, ""));
+  for (const std::string& key : keys) {
+    values.push_back(FindProfileString(content, section, key, ""));
+  }
   return values;
 }
 

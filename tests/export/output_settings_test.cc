@@ -122,7 +122,8 @@ TEST(OutputSettingsTest, FixedFormsReplaceTheLocalesAndItsSeparators) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date_time);
-    FormatSettings settings = ResultFormatSettings(FinnishLikeLocale(), ParseOutputSettings(c.texts));
+    FormatSettings settings =
+        ResultFormatSettings(FinnishLikeLocale(), ParseOutputSettings(c.texts));
     EXPECT_EQ(settings.decimal_separator, c.decimal_separator);
     EXPECT_EQ(DateTimeText(settings), c.date_time);
     // What the keys don't name stays the locale's.
