@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what qelt needs to build, test and run on Debian 12: the Firebird 3.0
-# client library, embedded engine, server and tools, the build chain, GoogleTest
-# and the locales the tests use, and any further packages named as arguments
+# client library, embedded engine, server and tools, the build chain, GoogleTest,
+# the PostgreSQL server that reads a lossless result file back in a test, and
+# the locales the tests use, and any further packages named as arguments
 # (scripts/install-deps.sh wine64). Safe to run again; does nothing when all
 # is there.
 set -euo pipefail
@@ -9,7 +10,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config libgtest-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
-  locales strace clang libclang-rt-14-dev
+  locales strace clang libclang-rt-14-dev postgresql
   "$@"
 )
 

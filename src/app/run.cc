@@ -7,7 +7,9 @@
 #include "app/error_report.h"
 #include "db/connection.h"
 #include "export/format_settings.h"
+#include "export/output_settings.h"
 #include "export/statement_run.h"
+#include "platform/platform.h"
 #include "base/console.h"
 #include "base/errors.h"
 
@@ -44,7 +46,8 @@ bool ReadArguments(const std::vector<std::string>& given, Arguments* arguments) 
 
 bool IsPauseSwitch(const std::string& argument) { return AsciiUpperCase(argument) == "/PAUSE"; }
 
-void RunSequence(const std::vector<std::string>& given, const FormatSettings& settings) {
+void RunSequence(const std::vector<std::string>& given, const FormatSettings& settings,
+                 const OutputSettingTexts& output_texts) {
   ConsoleLine("");
   ConsoleLine("QELT - Varnel");
   ConsoleLine(kAttribution);
@@ -55,9 +58,11 @@ void RunSequence(const std::vector<std::string>& given, const FormatSettings& se
     ConsoleLine("* Parameter: \"" + arguments.DatabasePath + "\" \"" + arguments.UserName +
                 "\" \"" + std::string(arguments.Password.size(), '*') + "\"");
     ConsoleLine("* SQL-Command: \"" + arguments.SqlSource + "\"");
+    const OutputSettings output = ParseOutputSettings(output_texts);
+    const FormatSettings result_settings = ResultFormatSettings(settings, output);
     Connection& connection =
         OpenDatabase(arguments.DatabasePath, arguments.UserName, arguments.Password);
-    RunStatement(connection.MainQuery, arguments.SqlSource, settings);
+    RunStatement(connection.MainQuery, arguments.SqlSource, result_settings, output);
     CloseDatabase(connection);
   } else {
     ConsoleLine("Syntax:    QELT \"DatabasePath\" \"UserName\" \"Password\" \"SQL TEXT\"");
@@ -78,8 +83,11 @@ int Run(const std::vector<std::string>& arguments) {
   int status = 0;
   try {
     try {
+      // Both are read once, before the run starts, and stay fixed for it.
       const FormatSettings settings = ReadFormatSettings();
-      RunSequence(arguments, settings);
+      const OutputSettingTexts output_texts =
+          ReadOutputSettingTexts(platform::ProgramDirectory() + "qelt.ini");
+      RunSequence(arguments, settings, output_texts);
     } catch (const std::bad_alloc&) {
       throw EOutOfMemory();
     } catch (const std::length_error&) {

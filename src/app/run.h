@@ -2,10 +2,12 @@
 // the optional wait for ENTER, and the exit status.
 //
 // Run() takes the arguments after the program's name as the command line
-// gives them, reads the format settings, runs, and returns the exit status:
-// 0 after a completed run or the usage text, 1 after an error, which it
-// reports in the one place errors are reported. It catches every exception,
-// so nothing escapes to the run-time.
+// gives them, reads the format settings and the result file's settings
+// (qelt.ini), runs, and returns the exit status: 0 after a completed run or
+// the usage text, 1 after an error, which it reports in the one place errors
+// are reported. It catches every exception, so nothing escapes to the
+// run-time. A wrong value in the settings file is such an error, raised
+// before connecting.
 #ifndef QELT_APP_RUN_H_
 #define QELT_APP_RUN_H_
 

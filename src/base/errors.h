@@ -81,7 +81,8 @@ class EWin32Error : public Error {
   explicit EWin32Error(std::string message) : Error("EWin32Error", std::move(message)) {}
 };
 
-// An argument longer than the command line's 4096-byte limit.
+// An argument longer than the command line's 4096-byte limit, or a value in
+// the settings file that its key does not take: refused before connecting.
 class EArgumentError : public Error {
  public:
   explicit EArgumentError(std::string message) : Error("EArgumentError", std::move(message)) {}

@@ -195,6 +195,11 @@ void Query::BindMarkers() {
 
 bool Query::HasCursor() const { return kind_ == kSelect || kind_ == kSelectForUpdate; }
 
+bool Query::ServerReportsQuery() {
+  if (statement_ == 0) Prepare();
+  return HasCursor();
+}
+
 void Query::Open() {
   if (statement_ == 0) Prepare();
   BindMarkers();

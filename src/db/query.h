@@ -4,6 +4,8 @@
 //
 // Order of calls in a run:
 //   Close(); ClearSql(); AddSqlLine() or SetSqlLines();
+//   optionally ServerReportsQuery() (prepares, and tells which of the two
+//     next calls the statement is for);
 //   Open() (prepares, binds the markers, opens the cursor and fetches row 1)
 //     or Execute() (prepares, binds, executes without a cursor);
 //   FetchAll(); RowCount(); then the rows, by number, from cache();
@@ -46,6 +48,11 @@ class Query {
   // Every line followed by CR LF.
   std::string SqlText() const;
 
+  // Prepares the statement unless it is prepared, and tells whether the
+  // server reports it as a kind that delivers rows through a cursor (a
+  // select, a select for update): those are for Open(), all others for
+  // Execute(), which then go on from the prepared statement.
+  bool ServerReportsQuery();
   void Open();
   void Execute();
   void FetchAll();
@@ -55,6 +62,8 @@ class Query {
   void ReleaseStatement();
 
   int RowCount() const { return open_ ? static_cast<int>(cache_.row_count()) : 0; }
+  // True after Open(), also when it found no rows; false after Execute().
+  bool IsOpen() const { return open_; }
 
   // The fields, and every fetched row's values in their order.
   const std::vector<Field>& fields() const { return fields_; }

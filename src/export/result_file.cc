@@ -16,12 +16,17 @@ std::string ResultPath(const std::string& program_directory) {
 }  // namespace
 
 void ExportResult(Query& query, int rows, const std::string& program_directory,
-                  const FormatSettings& settings) {
+                  const FormatSettings& settings, const OutputSettings& output) {
   ConsoleLine("> Writing Result to: \"" + ResultPath(program_directory) + "\"");
 
-  RowFormatter formatter(settings);
+  RowFormatter formatter(settings, output);
   std::vector<std::string> content =
       FormResultLines(query, static_cast<size_t>(rows), formatter);
+  if (output.header) {
+    std::string header;
+    formatter.AppendHeader(query, &header);
+    content.insert(content.begin(), header + "\r\n");
+  }
 
   // The path is looked up again: this value is the one written to.
   WriteResultFile(ResultPath(program_directory), content);

@@ -4,8 +4,10 @@
 // "SELECT" in qelt.ini in the program directory, or qeltresult.txt there),
 // writes "> Writing Result to: "{path}"", forms every row's line, looks the
 // path up a second time and writes all lines, each followed by CR LF, to
-// that path. The file is replaced only when every byte is out: until then an
-// earlier result file stays as it was.
+// that path: first the line of the columns' names when the output settings
+// ask for a header. With no rows the file holds that line alone, or nothing.
+// The file is replaced only when every byte is out: until then an earlier
+// result file stays as it was.
 //
 // Errors: whatever forming a line raises (a blob that can't be read),
 // EFCreateError "Datei {path} kann nicht erstellt werden" when the file can't
@@ -18,9 +20,10 @@
 
 class Query;
 struct FormatSettings;
+struct OutputSettings;
 
 void ExportResult(Query& query, int rows, const std::string& program_directory,
-                  const FormatSettings& settings);
+                  const FormatSettings& settings, const OutputSettings& output);
 
 // Replaces the file at `path` by the blocks of `content`, one after the
 // other, the careful way.

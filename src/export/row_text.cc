@@ -1,14 +1,53 @@
 #include "export/row_text.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "db/blob.h"
 #include "db/query.h"
 #include "export/number_text.h"
 
-RowFormatter::RowFormatter(const FormatSettings& settings)
+namespace {
+
+// Writes the bytes of *out from `start` on with backslash, TAB, LF, CR and
+// byte 0 as two-byte sequences: the value keeps to its place on its line,
+// and a reader can undo every sequence, since a backslash of the value's own
+// is doubled.
+void EscapeFrom(size_t start, std::string* out) {
+  static constexpr std::string_view kSpecial("\\\t\n\r\0", 5);
+  size_t first = out->find_first_of(kSpecial, start);
+  if (first == std::string::npos) return;
+  std::string rest = out->substr(first);
+  out->resize(first);
+  for (char c : rest) {
+    switch (c) {
+      case '\\': out->append("\\\\"); break;
+      case '\t': out->append("\\t"); break;
+      case '\n': out->append("\\n"); break;
+      case '\r': out->append("\\r"); break;
+      case '\0': out->append("\\0"); break;
+      default: out->push_back(c); break;
+    }
+  }
+}
+
+}  // namespace
+
+RowFormatter::RowFormatter(const FormatSettings& settings, const OutputSettings& output)
     : decimal_separator_(settings.decimal_separator),
-      forms_(settings) {}
+      forms_(settings),
+      null_text_(output.null_text),
+      escape_(output.escape) {}
+
+void RowFormatter::AppendHeader(const Query& query, std::string* out) const {
+  const std::vector<Field>& fields = query.fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out->push_back('\t');
+    const size_t start = out->size();
+    out->append(fields[i].name);
+    if (escape_) EscapeFrom(start, out);
+  }
+}
 
 void RowFormatter::AppendRow(const Query& query, size_t row, std::string* out) const {
   const std::vector<Field>& fields = query.fields();
@@ -16,7 +55,13 @@ void RowFormatter::AppendRow(const Query& query, size_t row, std::string* out) c
   const uint8_t* nulls = query.cache().RowNulls(row);
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out->push_back('\t');
-    if (!nulls[i]) AppendValue(query, fields[i], slots[i], out);
+    if (nulls[i]) {
+      out->append(null_text_);
+      continue;
+    }
+    const size_t start = out->size();
+    AppendValue(query, fields[i], slots[i], out);
+    if (escape_) EscapeFrom(start, out);
   }
 }
 

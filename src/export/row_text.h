@@ -7,7 +7,11 @@
 // integers too, with their scale), booleans as TRUE or FALSE, dates with
 // the short date pattern, times with the long time pattern, date-times with
 // both, text and blob content byte for byte (text up to its first 0 byte).
-// NULL is the empty text. Values are neither quoted nor escaped.
+// NULL is the output settings' null text, empty unless set. With their
+// escape switch, every value text's backslash, TAB, LF, CR and byte 0 is
+// written as \\, \t, \n, \r and \0; the null text stays as it is. Without it
+// values are neither quoted nor escaped. AppendHeader() appends the line of
+// the columns' names, escaped alike.
 //
 // Reading a blob's content can fail with the database error; nothing else
 // here can fail. A formatter keeps no state between rows: rows without blob
@@ -22,13 +26,15 @@
 #include "db/fields.h"
 #include "export/date_pattern.h"
 #include "export/format_settings.h"
+#include "export/output_settings.h"
 
 class Query;
 
 class RowFormatter {
  public:
-  explicit RowFormatter(const FormatSettings& settings);
+  RowFormatter(const FormatSettings& settings, const OutputSettings& output);
 
+  void AppendHeader(const Query& query, std::string* out) const;
   void AppendRow(const Query& query, size_t row, std::string* out) const;
 
  private:
@@ -36,6 +42,8 @@ class RowFormatter {
 
   char decimal_separator_;
   DateTimeForms forms_;
+  std::string null_text_;
+  bool escape_;
 };
 
 #endif  // QELT_EXPORT_ROW_TEXT_H_

@@ -3,6 +3,7 @@
 #include "base/ascii.h"
 #include "db/query.h"
 #include "base/text_lines.h"
+#include "export/output_settings.h"
 #include "export/result_file.h"
 #include "base/console.h"
 #include "base/errors.h"
@@ -34,17 +35,22 @@ bool BeginsWithSelect(const std::string& text) {
 // every other error: a result that was not completely written must never be
 // reported as a success.
 void FetchAndExport(Query& query, const std::string& program_directory,
-                    const FormatSettings& settings) {
+                    const FormatSettings& settings, const OutputSettings& output) {
   query.FetchAll();
   int rows = query.RowCount();
-  if (rows <= 0) return;
-  ConsoleLine("> Found SQL Result: " + std::to_string(rows) + " rows");
-  ExportResult(query, rows, program_directory, settings);
+  if (rows > 0) {
+    ConsoleLine("> Found SQL Result: " + std::to_string(rows) + " rows");
+    ExportResult(query, rows, program_directory, settings, output);
+  } else if (output.write_empty_result && query.IsOpen()) {
+    // A loader must not take an earlier run's rows for this one's.
+    ExportResult(query, 0, program_directory, settings, output);
+  }
 }
 
 }  // namespace
 
-void RunStatement(Query& query, const std::string& sql_source, const FormatSettings& settings) {
+void RunStatement(Query& query, const std::string& sql_source, const FormatSettings& settings,
+                  const OutputSettings& output) {
   query.Close();
   query.ClearSql();
 
@@ -61,13 +67,13 @@ void RunStatement(Query& query, const std::string& sql_source, const FormatSetti
   ConsoleLine(text);
   ConsoleLine(kRule);
 
-  if (BeginsWithSelect(text)) {
+  if (output.query_by_server ? query.ServerReportsQuery() : BeginsWithSelect(text)) {
     query.Open();
   } else {
     query.Execute();
   }
 
   std::string program_directory = platform::ProgramDirectory();
-  FetchAndExport(query, program_directory, settings);
+  FetchAndExport(query, program_directory, settings, output);
   ConsoleLine("> Ready.");
 }

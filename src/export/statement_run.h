@@ -5,7 +5,10 @@
 // and returns after writing "> Ready.". If `sql_source` names a plain file
 // (directory search, see platform::FindPlainFile) its lines are the SQL,
 // otherwise the text itself is. A text that begins with SELECT (after blanks,
-// in any letter case) is opened, every other one executed.
+// in any letter case) is opened, every other one executed; with the output
+// settings' QueryBy=Server, the statement is prepared first and opened when
+// the server reports it as a query. A query without rows writes no result
+// file unless the output settings ask for one.
 //
 // Every failure is raised to the caller, which reports it: EFOpenError
 // "Datei {name} kann nicht geöffnet werden" for a file that can't be read,
@@ -19,7 +22,9 @@
 
 class Query;
 struct FormatSettings;
+struct OutputSettings;
 
-void RunStatement(Query& query, const std::string& sql_source, const FormatSettings& settings);
+void RunStatement(Query& query, const std::string& sql_source, const FormatSettings& settings,
+                  const OutputSettings& output);
 
 #endif  // QELT_EXPORT_STATEMENT_RUN_H_

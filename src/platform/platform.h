@@ -114,6 +114,12 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
                               const std::string& key,
                               const std::string& default_value);
 
+// The values of `keys` in `section` of the INI file `file`, in the keys'
+// order, each as ReadProfileString() gives it with an empty default. Where
+// the system's profile reader is not used, the file is read once for all.
+std::vector<std::string> ReadProfileStrings(const std::string& file, const std::string& section,
+                                            const std::vector<std::string>& keys);
+
 // ---- Locale ----------------------------------------------------------------------
 
 // Opens the user's regional settings for GetLocaleItem. Called before the

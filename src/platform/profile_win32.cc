@@ -13,4 +13,11 @@ std::string ReadProfileString(const std::string& file, const std::string& sectio
   return std::string(value, length);
 }
 
+std::vector<std::string> ReadProfileStrings(const std::string& file, const std::string& section,
+                                            const std::vector<std::string>& keys) {
+  std::vector<std::string> values;
+  for (const std::string& key : keys) values.push_back(ReadProfileString(file, section, key, ""));
+  return values;
+}
+
 }  // namespace platform

@@ -135,6 +135,37 @@ TEST_F(ResultFileTest, TextsTheEngineBuildsKeepTheirFormUnderAGermanLocale) {
   EXPECT_EQ(DefaultResult(), "2.500000000000000\t2.500000000000000\t2,5\r\n");
 }
 
+// The settings file's number and date forms take the place of the locale's.
+TEST_F(ResultFileTest, FixedFormsOverTheLocale) {
+  CreateDatabase(database_,
+                 "CREATE TABLE T (N NUMERIC(9,2), D DOUBLE PRECISION, DT DATE, TM TIME,"
+                 " TS TIMESTAMP);\n"
+                 "INSERT INTO T VALUES (12.50, 2.5, '2003-07-15', '13:05:09',"
+                 " '2003-07-15 13:05:09');\n");
+  struct Case {
+    std::string keys;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"", "12,5\t2,5\t15.07.2003\t13:05:09\t15.07.2003 13:05:09\r\n"},
+      {"DecimalSeparator=.\n", "12.5\t2.5\t15.07.2003\t13:05:09\t15.07.2003 13:05:09\r\n"},
+      {"ShortDate=yyyy-mm-dd\n", "12,5\t2,5\t2003-07-15\t13:05:09\t2003-07-15 13:05:09\r\n"},
+      {"LongTime=h:nn:ss AM/PM\n",
+       "12,5\t2,5\t15.07.2003\t1:05:09 PM\t15.07.2003 1:05:09 PM\r\n"},
+      {"DecimalSeparator=.\nShortDate=yyyy-mm-dd\nLongTime=hh:nn:ss\n",
+       "12.5\t2.5\t2003-07-15\t13:05:09\t2003-07-15 13:05:09\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    WriteFile(program_.File("qelt.ini"), "[SELECT]\n" + c.keys);
+    ProcessOptions options;
+    options.environment = {{"LC_ALL", "de_DE.UTF-8"}};
+    ProcessResult r = Select("select * from t", options);
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(DefaultResult(), c.result);
+  }
+}
+
 TEST_F(ResultFileTest, ADialect1DatabaseTakesDecimalsThroughDoubles) {
   CreateDatabase(database_,
                  "CREATE TABLE T (N NUMERIC(9,2), W NUMERIC(15,2), DT DATE);\n"
@@ -210,6 +241,18 @@ TEST_F(ResultPathTest, NoRowsLeaveAnEarlierResultAlone) {
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.output.find("> Found"), std::string::npos);
   EXPECT_EQ(DefaultResult(), "earlier");
+}
+
+TEST_F(ResultPathTest, NoRowsReplaceAnEarlierResultWhenAskedTo) {
+  WriteFile(program_.File("qelt.ini"), "[SELECT]\nEmptyResult=Write\nHeader=Yes\n");
+  WriteFile(program_.File("qeltresult.txt"), "earlier");
+  ProcessResult r = Select("select x as \"First\", x as other from t where x = 'none'");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output.find("> Found"), std::string::npos);
+  const std::string tail =
+      Lines({"> Writing Result to: \"" + program_.File("qeltresult.txt") + "\"", "> Ready.", ""});
+  EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
+  EXPECT_EQ(DefaultResult(), "First\tOTHER\r\n");
 }
 
 TEST_F(ResultPathTest, AnEarlierResultIsReplacedWhole) {

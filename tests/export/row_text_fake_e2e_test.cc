@@ -376,11 +376,17 @@ TEST(ResultFileFakeTest, TheSettingsFileIsReadTwice) {
   ProcessResult r = RunProcess("/usr/bin/strace", options);
   ASSERT_EQ(r.exit_status, 0) << r.output;
   std::string trace = ReadFile(log);
+  // Once at start-up for the output settings, before the client library is
+  // loaded; the result path is then looked up twice.
+  const size_t connecting = trace.find("libfbclient.so.2\"");
+  ASSERT_NE(connecting, std::string::npos) << trace;
+  size_t opens_before = 0;
   size_t opens = 0;
   for (size_t at = trace.find("qelt.ini\""); at != std::string::npos;
        at = trace.find("qelt.ini\"", at + 1)) {
-    ++opens;
+    ++(at < connecting ? opens_before : opens);
   }
+  EXPECT_EQ(opens_before, 1u) << trace;
   EXPECT_EQ(opens, 2u) << trace;
   EXPECT_EQ(ReadFile(fake.program().File("out.txt")), "1\r\n");
 }

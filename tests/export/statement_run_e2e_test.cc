@@ -223,4 +223,36 @@ TEST_F(StatementRunTest, AFetchFailureIsNeverASuccess) {
   }
 }
 
+// Asked to, the server's statement kind decides instead of the first word:
+// what returns rows is opened, however it begins, and everything else
+// executed and committed.
+TEST_F(StatementRunTest, QueryByServerRunsWhatTheServerReports) {
+  WriteFile(program_.File("qelt.ini"), "[SELECT]\nQueryBy=Server\n");
+  struct Case {
+    std::string sql;
+    std::string result;  // "earlier": no result file written
+  };
+  const Case cases[] = {
+      {"select id from t order by id", "1\r\n2\r\n3\r\n"},
+      {"with big as (select id from t where id > 1) select id from big order by id",
+       "2\r\n3\r\n"},
+      {"/* the first */ select name from t where id = 1", "one\r\n"},
+      {"-- the second\nselect name from t where id = 2", "two\r\n"},
+      {"execute block returns (n integer) as begin n = 4; suspend; n = 5; suspend; end",
+       "4\r\n5\r\n"},
+      {"select id from t where id = 3 for update", "3\r\n"},
+      {"select id from t where id = 0", "earlier"},
+      {"insert into t values (10, 'ten')", "earlier"},
+      {"execute block as begin insert into t values (11, 'eleven'); end", "earlier"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    WriteFile(program_.File("qeltresult.txt"), "earlier");
+    ProcessResult r = Run(c.sql);
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(ReadFile(program_.File("qeltresult.txt")), c.result);
+  }
+  EXPECT_EQ(QueryValue(database_, "select count(*) from t where id in (10, 11)"), "2");
+}
+
 }  // namespace

@@ -1,0 +1,229 @@
+// The output settings of qelt.ini as a run shows them: the result file's
+// bytes for each key on its own and for the lossless combination, empty
+// results, wrong values refused before any client call, and statements
+// recognised by the kind the server reports.
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "fake_run.h"
+
+namespace {
+
+const std::string kBlobId = "0100000002000000";
+
+std::vector<std::string> With(const std::string& sql) {
+  return {"db.fdb", "SYSDBA", "masterkey", sql};
+}
+
+void WriteSettings(const FakeRun& fake, const std::string& keys) {
+  WriteFile(fake.program().File("qelt.ini"), "[SELECT]\r\n" + keys);
+}
+
+std::string Result(const FakeRun& fake) {
+  return ReadFile(fake.program().File("qeltresult.txt"));
+}
+
+// Values that break a raw line apart or look like NULL: TAB, CR, LF,
+// backslash and byte 0 in a VARCHAR and a blob, the text \N, NULL, an empty
+// text and an empty blob, and a column name holding a TAB.
+const std::string kValueScript =
+    "statement\n"
+    "  match \"select\"\n"
+    "  column ID SQL_LONG\n"
+    "  column \"NA\\tME\" SQL_VARYING len=20 nullable\n"
+    "  column NOTE SQL_BLOB sub=1 nullable\n"
+    "  column AMOUNT SQL_INT64 scale=-2 nullable\n"
+    "  row 1 \"t\\tab\\\\x\" " + kBlobId + " 12.50\n"
+    "  row 2 NULL NULL NULL\n"
+    "  row 3 \"\" 0 -0.05\n"
+    "  row 4 \"\\\\N\" " + kBlobId + " 0\n"
+    "blob " + kBlobId + " \"a\\r\\nb\\0c\\\\\"\n";
+
+// A literal's bytes, the 0 bytes inside it included.
+template <size_t N>
+std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+TEST(OutputSettingsFakeTest, EachKeyAndTheLosslessCombination) {
+  const std::string raw_rows = Bytes(
+      "1\tt\tab\\x\ta\r\nb\0c\\\t12.5\r\n"
+      "2\t\t\t\r\n"
+      "3\t\t\t-0.05\r\n"
+      "4\t\\N\ta\r\nb\0c\\\t0\r\n");
+  struct Case {
+    std::string keys;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"", raw_rows},
+      {"Header=No\r\nEscape=No\r\nEmptyResult=Keep\r\nQueryBy=Text\r\n", raw_rows},
+      {"Unknown=whatever\r\n", raw_rows},
+      {"Header=Yes\r\n", "ID\tNA\tME\tNOTE\tAMOUNT\r\n" + raw_rows},
+      {"header = yes\r\n", "ID\tNA\tME\tNOTE\tAMOUNT\r\n" + raw_rows},
+      {"Null=\\N\r\n", Bytes("1\tt\tab\\x\ta\r\nb\0c\\\t12.5\r\n"
+                             "2\t\\N\t\\N\t\\N\r\n"
+                             "3\t\t\t-0.05\r\n"
+                             "4\t\\N\ta\r\nb\0c\\\t0\r\n")},
+      {"Escape=Yes\r\n", "1\tt\\tab\\\\x\ta\\r\\nb\\0c\\\\\t12.5\r\n"
+                         "2\t\t\t\r\n"
+                         "3\t\t\t-0.05\r\n"
+                         "4\t\\\\N\ta\\r\\nb\\0c\\\\\t0\r\n"},
+      {"DecimalSeparator=,\r\n", Bytes("1\tt\tab\\x\ta\r\nb\0c\\\t12,5\r\n"
+                                       "2\t\t\t\r\n"
+                                       "3\t\t\t-0,05\r\n"
+                                       "4\t\\N\ta\r\nb\0c\\\t0\r\n")},
+      // Every row one line, NULL told apart from every value, names escaped
+      // like values.
+      {"Header=Yes\r\nEscape=Yes\r\nNull=\\N\r\n",
+       "ID\tNA\\tME\tNOTE\tAMOUNT\r\n"
+       "1\tt\\tab\\\\x\ta\\r\\nb\\0c\\\\\t12.5\r\n"
+       "2\t\\N\t\\N\t\\N\r\n"
+       "3\t\t\t-0.05\r\n"
+       "4\t\\\\N\ta\\r\\nb\\0c\\\\\t0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FakeRun fake(kValueScript);
+    WriteSettings(fake, c.keys);
+    ProcessResult r = fake.Run(With("select * from t"));
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    // The console counts rows, never the header line.
+    EXPECT_NE(r.output.find("> Found SQL Result: 4 rows\r\n"), std::string::npos);
+    EXPECT_EQ(Result(fake), c.result);
+  }
+}
+
+TEST(OutputSettingsFakeTest, AQueryWithoutRowsReplacesTheFileOnlyWhenAskedTo) {
+  const std::string written = Lines({"> Writing Result to: \"out.txt\"", "> Ready.", ""});
+  const std::string not_written = Lines({"> Ready.", ""});
+  struct Case {
+    std::string keys;
+    std::string sql;
+    std::string tail;  // the console after the echo
+    std::string result;
+  };
+  const Case cases[] = {
+      {"", "select * from t", not_written, "earlier"},
+      {"EmptyResult=Write\r\n", "select * from t", written, ""},
+      {"EmptyResult=Write\r\nHeader=Yes\r\n", "select * from t", written, "ID\tNAME\r\n"},
+      // A command is no query: there is no result to write.
+      {"EmptyResult=Write\r\n", "insert into t values (1)", not_written, "earlier"},
+      {"EmptyResult=Write\r\nQueryBy=Server\r\n", "insert into t values (1)", not_written,
+       "earlier"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys + c.sql);
+    FakeRun fake("statement\n  match \"select\"\n  column ID SQL_LONG\n  column NAME SQL_LONG\n"
+                 "statement\n  kind 2\n");
+    WriteSettings(fake, "OutFile=out.txt\r\n" + c.keys);
+    WriteFile(fake.program().File("out.txt"), "earlier");
+    ProcessResult r = fake.Run(With(c.sql));
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(r.output, Head("db.fdb", "SYSDBA", "masterkey", c.sql) + InitLines() +
+                            SqlEcho(c.sql + "\r\n") + c.tail);
+    EXPECT_EQ(ReadFile(fake.program().File("out.txt")), c.result);
+  }
+}
+
+TEST(OutputSettingsFakeTest, WrongValuesEndTheRunBeforeAnyClientCall) {
+  struct Case {
+    std::string keys;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"Header=maybe\r\n", "Ungültiger Wert \"maybe\" für Header in qelt.ini (erlaubt: No, Yes)"},
+      {"Escape=ja\r\n", "Ungültiger Wert \"ja\" für Escape in qelt.ini (erlaubt: No, Yes)"},
+      {"EmptyResult=Always\r\n",
+       "Ungültiger Wert \"Always\" für EmptyResult in qelt.ini (erlaubt: Keep, Write)"},
+      {"QueryBy=Parser\r\n",
+       "Ungültiger Wert \"Parser\" für QueryBy in qelt.ini (erlaubt: Text, Server)"},
+      {"Header=Yes\r\nDecimalSeparator=,,\r\n",
+       "Ungültiger Wert \",,\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes Byte)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FakeRun fake(kValueScript);
+    WriteSettings(fake, c.keys);
+    WriteFile(fake.program().File("qeltresult.txt"), "earlier");
+    ProcessResult r = fake.Run(With("select * from t"));
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(Masked(r.output), Head("db.fdb", "SYSDBA", "masterkey", "select * from t") +
+                                    Report("EArgumentError", c.message));
+    EXPECT_TRUE(fake.TraceLines().empty());
+    EXPECT_EQ(Result(fake), "earlier");
+  }
+}
+
+// The client calls of a run, the statement's text left out of its prepare.
+std::vector<std::string> CallsWithoutText(const FakeRun& fake) {
+  std::vector<std::string> calls;
+  for (const std::string& line : fake.TraceLines()) {
+    std::string call = line.substr(0, line.find(" -> "));
+    if (call.rfind("isc_dsql_prepare ", 0) == 0) call = call.substr(0, call.find(" sql="));
+    calls.push_back(call + line.substr(line.find(" -> ")));
+  }
+  return calls;
+}
+
+// Where the text test and the server agree, asking the server changes no
+// client call: each kind is opened or executed exactly as before.
+TEST(OutputSettingsFakeTest, QueryByServerMakesTodaysCallsForEveryKind) {
+  struct Case {
+    int kind;
+    std::string sql;
+  };
+  const Case cases[] = {
+      {1, "select id from t"},
+      {12, "select id from t for update"},
+      {2, "insert into t values (1)"},
+      {5, "create table x (a int)"},
+      {8, "execute procedure p"},
+      {0, "whatever"},
+      {9, "set transaction"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::string script = "statement\n  kind " + std::to_string(c.kind) +
+                               (c.kind == 1 || c.kind == 12 || c.kind == 8
+                                    ? "\n  column ID SQL_LONG\n  row 7\n  row 8\n"
+                                    : "\n");
+    FakeRun by_text(script);
+    WriteSettings(by_text, "OutFile=out.txt\r\n");
+    ProcessResult text_run = by_text.Run(With(c.sql));
+    FakeRun by_server(script);
+    WriteSettings(by_server, "OutFile=out.txt\r\nQueryBy=Server\r\n");
+    ProcessResult server_run = by_server.Run(With(c.sql));
+    EXPECT_EQ(server_run.exit_status, text_run.exit_status);
+    EXPECT_EQ(Masked(server_run.output), Masked(text_run.output));
+    EXPECT_EQ(by_server.TraceLines(), by_text.TraceLines());
+    EXPECT_EQ(ReadFile(by_server.program().File("out.txt")),
+              ReadFile(by_text.program().File("out.txt")));
+  }
+}
+
+// Where the text test fails, the server's kind decides: a select after a
+// comment, a common table expression and a selectable block are opened with
+// the calls of a select, and their rows are written.
+TEST(OutputSettingsFakeTest, QueryByServerOpensWhatTheTextTestCantTell) {
+  const std::string script = "statement\n  kind 1\n  column ID SQL_LONG\n  row 7\n  row 8\n";
+  FakeRun plain_select(script);
+  ASSERT_EQ(plain_select.Run(With("select id from t")).exit_status, 0);
+  for (const std::string sql :
+       {"/* ids */ select id from t", "with s as (select id from t) select id from s",
+        "execute block returns (id int) as begin id = 7; suspend; id = 8; suspend; end"}) {
+    SCOPED_TRACE(sql);
+    FakeRun by_text(script);
+    EXPECT_EQ(by_text.Run(With(sql)).exit_status, 1);  // "use Open for a Select Statement"
+    FakeRun by_server(script);
+    WriteSettings(by_server, "QueryBy=Server\r\n");
+    ProcessResult r = by_server.Run(With(sql));
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_NE(r.output.find("> Found SQL Result: 2 rows\r\n"), std::string::npos);
+    EXPECT_EQ(Result(by_server), "7\r\n8\r\n");
+    EXPECT_EQ(CallsWithoutText(by_server), CallsWithoutText(plain_select));
+  }
+}
+
+}  // namespace

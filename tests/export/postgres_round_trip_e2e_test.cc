@@ -1,0 +1,317 @@
+// The lossless form read back by another program: a Firebird table of the
+// awkward values exported with Escape=Yes, Null=\N and fixed number and date
+// forms, loaded with PostgreSQL's COPY in its text format, and compared with
+// what went into Firebird, value by value.
+//
+// The test starts a PostgreSQL cluster of its own: made in a temporary
+// directory, run as an unprivileged user when the test runs as root,
+// reached only through a socket in that directory, and stopped by its
+// process id when the test ends (or killed with the test process).
+#include <fcntl.h>
+#include <glob.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "firebird.h"
+#include "qelt.h"
+
+namespace {
+
+// The directory of the newest PostgreSQL server programs Debian installed,
+// or empty.
+std::string PostgresBinDir() {
+  glob_t found;
+  std::string dir;
+  if (glob("/usr/lib/postgresql/*/bin/postgres", 0, nullptr, &found) == 0) {
+    std::string newest = found.gl_pathv[found.gl_pathc - 1];
+    dir = newest.substr(0, newest.rfind('/'));
+  }
+  globfree(&found);
+  return dir;
+}
+
+class PostgresCluster {
+ public:
+  explicit PostgresCluster(const std::string& bin_dir) : bin_(bin_dir) {}
+
+  ~PostgresCluster() { Stop(); }
+
+  // Makes the cluster and starts its server; false, with the logs in
+  // *failure, when either step fails.
+  bool Start(std::string* failure) {
+    const std::string data = dir_.File("data");
+    pid_t initdb = Spawn({bin_ + "/initdb", "-D", data, "-U", "postgres", "--auth=trust",
+                          "-E", "SQL_ASCII", "--locale=C", "--no-sync"},
+                         dir_.File("initdb.log"));
+    int status = 0;
+    waitpid(initdb, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      *failure = "initdb failed:\n" + ReadFile(dir_.File("initdb.log"));
+      return false;
+    }
+    server_ = Spawn({bin_ + "/postgres", "-D", data, "-p", kPort, "-k", dir_.path(), "-c",
+                     "listen_addresses=", "-c", "fsync=off"},
+                    dir_.File("server.log"));
+    for (int attempt = 0; attempt < 300; ++attempt) {
+      if (Psql("SELECT 1").exit_status == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    *failure = "the server did not start:\n" + ReadFile(dir_.File("server.log"));
+    return false;
+  }
+
+  ProcessResult Psql(const std::string& command, std::optional<std::string> input = {}) const {
+    ProcessOptions options;
+    options.arguments = {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", dir_.path(),
+                         "-p", kPort, "-U", "postgres", "-d", "postgres", "-c", command};
+    options.environment = {{"PGCLIENTENCODING", "SQL_ASCII"}};
+    options.input = std::move(input);
+    return RunProcess(bin_ + "/psql", options);
+  }
+
+ private:
+  // The socket lives in the cluster's own directory, so no other server's
+  // port is in the way.
+  static constexpr const char* kPort = "54329";
+
+  // Starts `argv` with its output in `log`, as the unprivileged user when
+  // this process is root (PostgreSQL refuses to run as root). It ends with
+  // this process, should that end before Stop().
+  pid_t Spawn(const std::vector<std::string>& argv, const std::string& log) const {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    char locale[] = "LC_ALL=C";
+    char* environment[] = {locale, nullptr};
+    const passwd* user = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    const pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    if (user != nullptr &&
+        (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)) {
+      _exit(126);
+    }
+    // After the change of user, which clears it.
+    prctl(PR_SET_PDEATHSIG, SIGQUIT);
+    if (getppid() != parent) _exit(125);
+    execve(args[0], args.data(), environment);
+    _exit(127);
+  }
+
+  void Stop() {
+    if (server_ <= 0) return;
+    kill(server_, SIGINT);  // fast shutdown
+    int status;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      if (waitpid(server_, &status, WNOHANG) == server_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(server_, SIGKILL);
+    waitpid(server_, &status, 0);
+  }
+
+  std::string bin_;
+  TempDir dir_;
+  pid_t server_ = 0;
+};
+
+// A value of a row: its bytes, or NULL.
+using Value = std::optional<std::string>;
+
+// Text columns hold bytes; the others SQL literals that both engines read alike.
+struct Row {
+  int k;
+  Value v, c, bl, bb;
+  const char *s, *i, *b, *n, *n4, *f, *d, *dt, *tm, *ts;
+};
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}
+
+// Firebird's expression for the bytes: printable runs quoted, every other
+// byte through ASCII_CHAR.
+std::string FirebirdText(const Value& value) {
+  if (!value) return "NULL";
+  std::vector<std::string> parts;
+  std::string run;
+  for (unsigned char byte : *value) {
+    if (byte >= 32 && byte < 127) {
+      run += byte == '\'' ? "''" : std::string(1, static_cast<char>(byte));
+      continue;
+    }
+    if (!run.empty()) parts.push_back("'" + run + "'");
+    run.clear();
+    parts.push_back("ASCII_CHAR(" + std::to_string(byte) + ")");
+  }
+  if (!run.empty() || parts.empty()) parts.push_back("'" + run + "'");
+  std::string expression;
+  for (const std::string& part : parts) expression += (expression.empty() ? "" : " || ") + part;
+  return expression;
+}
+
+std::string PostgresText(const Value& value) {
+  if (!value) return "NULL";
+  return "convert_from('\\x" + Hex(*value) + "'::bytea, 'SQL_ASCII')";
+}
+
+std::string Values(const Row& row, std::string (*text)(const Value&)) {
+  std::string values = std::to_string(row.k);
+  for (const Value* v : {&row.v, &row.c, &row.bl, &row.bb}) values += ", " + text(*v);
+  for (const char* literal : {row.s, row.i, row.b, row.n, row.n4, row.f, row.d, row.dt, row.tm,
+                              row.ts}) {
+    values += std::string(", ") + literal;
+  }
+  return "(" + values + ")";
+}
+
+const char* const kValueColumns[] = {"v", "c", "bl", "bb", "s",  "i",  "b", "n",
+                                     "n4", "f", "d", "dt", "tm", "ts"};
+
+std::vector<Row> RoundTripRows() {
+  std::string every_byte;
+  for (int byte = 1; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  std::string long_text;
+  for (int i = 0; long_text.size() < 20000; ++i) {
+    long_text += "segment " + std::to_string(i) + (i % 50 == 0 ? "\t\\\r\n" : " ");
+  }
+  return {
+      {1, "tab\there", std::string("a\tb   "), "line 1\r\nline 2\n", every_byte, "-32768",
+       "-2147483648", "-9223372036854775808", "-9999999.99", "-99999999999999.9999", "0.1",
+       "2.5", "DATE '0001-01-01'", "TIME '00:00:00'", "TIMESTAMP '2003-07-15 00:00:00'"},
+      {2, "back\\slash \\N \\. \\", "\\N    ", "\\.\r\n\\N", "\\", "32767", "2147483647",
+       "9223372036854775807", "9999999.99", "99999999999999.9999", "-3.4E38", "1E300",
+       "DATE '9999-12-31'", "TIME '23:59:59'", "TIMESTAMP '9999-12-31 23:59:59'"},
+      {3, "", "      ", "", "", "0", "0", "0", "0", "-0.0001", "0", "-1E-5",
+       "DATE '2003-07-15'", "TIME '13:05:09'", "TIMESTAMP '1858-11-17 00:00:01'"},
+      {4, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "NULL", "NULL", "NULL",
+       "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
+      {5, "cr\ronly lf\nonly \xe4\xf6\xfc", std::nullopt, long_text, std::nullopt, "-1", "42",
+       "1234567890123", "12.50", "0.0001", "2.5", "123456789.123456", "DATE '1999-12-31'",
+       "TIME '12:00:00'", "TIMESTAMP '2003-07-15 13:05:09'"},
+      {6, "\\N", std::nullopt, "\\N", std::nullopt, "NULL", "NULL", "NULL", "NULL", "NULL",
+       "NULL", "NULL", "NULL", "NULL", "NULL"},
+  };
+}
+
+const char kFirebirdTable[] =
+    "CREATE TABLE RT (K INTEGER NOT NULL, V VARCHAR(50), C CHAR(6), BL BLOB SUB_TYPE TEXT,"
+    " BB BLOB SUB_TYPE BINARY, S SMALLINT, I INTEGER, B BIGINT, N NUMERIC(9,2),"
+    " N4 NUMERIC(18,4), F FLOAT, D DOUBLE PRECISION, DT DATE, TM TIME, TS TIMESTAMP);\n";
+
+const char kPostgresColumns[] =
+    "(k integer, v text, c text, bl text, bb text, s smallint, i integer, b bigint,"
+    " n numeric(9,2), n4 numeric(18,4), f real, d double precision, dt date, tm time,"
+    " ts timestamp)";
+
+const char kLosslessSettings[] =
+    "Header=No\r\nNull=\\N\r\nEscape=Yes\r\nDecimalSeparator=.\r\nShortDate=yyyy-mm-dd\r\n"
+    "LongTime=hh:nn:ss\r\n";
+
+class PostgresRoundTripTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (PostgresBinDir().empty()) {
+      GTEST_SKIP() << "PostgreSQL's server programs are not installed "
+                      "(scripts/install-deps.sh installs them)";
+    }
+  }
+
+  ProcessResult Export(const std::string& sql) const {
+    WriteFile(program_.File("qelt.ini"),
+              "[SELECT]\r\nOutFile=" + result_ + "\r\n" + kLosslessSettings);
+    ProcessOptions options;
+    options.arguments = {database_, "SYSDBA", "masterkey", sql};
+    // A locale whose forms differ from the fixed ones.
+    options.environment = {{"LC_ALL", "de_DE.UTF-8"}};
+    return program_.Run(options);
+  }
+
+  TempDir data_;
+  ProgramDir program_;
+  std::string database_ = data_.File("round_trip.fdb");
+  std::string result_ = data_.File("rt.txt");
+};
+
+TEST_F(PostgresRoundTripTest, CopyLoadsEveryValueUnchanged) {
+  const std::vector<Row> rows = RoundTripRows();
+  std::string firebird_script = kFirebirdTable;
+  std::string expected_rows;
+  for (const Row& row : rows) {
+    firebird_script += "INSERT INTO RT VALUES " + Values(row, FirebirdText) + ";\n";
+    expected_rows += std::string(expected_rows.empty() ? "" : ", ") + Values(row, PostgresText);
+  }
+  CreateDatabase(database_, firebird_script);
+
+  ProcessResult exported = Export(
+      "select k, v, c, bl, bb, s, i, b, n, n4, f, d, dt, tm, ts from rt order by k");
+  ASSERT_EQ(exported.exit_status, 0) << exported.output;
+
+  PostgresCluster cluster(PostgresBinDir());
+  std::string failure;
+  ASSERT_TRUE(cluster.Start(&failure)) << failure;
+  ProcessResult made = cluster.Psql(std::string("CREATE TABLE loaded ") + kPostgresColumns +
+                                    "; CREATE TABLE expected " + kPostgresColumns +
+                                    "; INSERT INTO expected VALUES " + expected_rows + ";");
+  ASSERT_EQ(made.exit_status, 0) << made.error_output;
+  ProcessResult copied = cluster.Psql("COPY loaded FROM STDIN", ReadFile(result_));
+  ASSERT_EQ(copied.exit_status, 0) << copied.error_output;
+
+  std::string differences =
+      "SELECT 'missing or extra row ' || coalesce(e.k, l.k) FROM expected e"
+      " FULL JOIN loaded l ON e.k = l.k WHERE e.k IS NULL OR l.k IS NULL";
+  for (const char* column : kValueColumns) {
+    differences += std::string(" UNION ALL SELECT e.k || ' ") + column + ": ' || coalesce(e." +
+                   column + "::text, 'NULL') || ' loaded as ' || coalesce(l." + column +
+                   "::text, 'NULL') FROM expected e JOIN loaded l ON e.k = l.k WHERE e." +
+                   column + " IS DISTINCT FROM l." + column;
+  }
+  ProcessResult compared = cluster.Psql(differences);
+  ASSERT_EQ(compared.exit_status, 0) << compared.error_output;
+  EXPECT_EQ(compared.output, "");
+  EXPECT_EQ(cluster.Psql("SELECT count(*) FROM loaded").output,
+            std::to_string(rows.size()) + "\n");
+}
+
+// A byte 0 can't go into a PostgreSQL text value: a blob's is written as \0,
+// which COPY refuses there, and a CHAR or VARCHAR value ends at its first
+// byte 0 in every form of the result file.
+TEST_F(PostgresRoundTripTest, AByteZeroIsWrittenButCantBeLoadedAsText) {
+  CreateDatabase(database_, std::string(kFirebirdTable) +
+                                "INSERT INTO RT (K, V, BL) VALUES (100, 'a' || ASCII_CHAR(0) ||"
+                                " 'b', 'x' || ASCII_CHAR(0) || 'y');\n");
+  ProcessResult exported = Export("select k, v, bl from rt");
+  ASSERT_EQ(exported.exit_status, 0) << exported.output;
+  EXPECT_EQ(ReadFile(result_), "100\ta\tx\\0y\r\n");
+
+  PostgresCluster cluster(PostgresBinDir());
+  std::string failure;
+  ASSERT_TRUE(cluster.Start(&failure)) << failure;
+  ASSERT_EQ(cluster.Psql("CREATE TABLE loaded (k integer, v text, bl text)").exit_status, 0);
+  ProcessResult copied = cluster.Psql("COPY loaded FROM STDIN", ReadFile(result_));
+  EXPECT_NE(copied.exit_status, 0);
+  EXPECT_NE(copied.error_output.find("0x00"), std::string::npos) << copied.error_output;
+}
+
+}  // namespace
