@@ -5,7 +5,9 @@
 // gives them, reads the format settings, runs, and returns the exit status:
 // 0 after a completed run or the usage text, 1 after an error, which it
 // reports in the one place errors are reported. It catches every exception,
-// so nothing escapes to the run-time.
+// so nothing escapes to the run-time, and writes out the console before it
+// returns. After an error the caller ends the process at once
+// (platform::EndProcessAtOnce), without the libraries' exit-time clean-up.
 #ifndef QELT_APP_RUN_H_
 #define QELT_APP_RUN_H_
 

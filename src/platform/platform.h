@@ -141,6 +141,15 @@ void* LibrarySymbol(void* library, const char* name);
 // for the code; Windows); false when the caller describes it (POSIX).
 bool MissingSymbolError(std::string* message);
 
+// ---- Process end ------------------------------------------------------------------
+
+// Ends the process with `status` at once: no exit-time clean-up of the program
+// or of any library it loaded runs. After an error the run leaves its
+// connection, and perhaps a cursor, open on purpose; the client library's own
+// shutdown at the process end would end them, and Firebird 3.0.11's crashes
+// doing so over a network connection with a cursor still open.
+[[noreturn]] void EndProcessAtOnce(int status);
+
 // ---- Code location ---------------------------------------------------------------------
 
 struct CodeLocation {

@@ -93,9 +93,11 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[65536];
       ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
-      } else {
+      if (n > 0) sinks[i]->append(buffer, static_cast<size_t>(n));
+      const bool limit_reached =
+          i == 0 && options.output_limit > 0 && result.output.size() >= options.output_limit;
+      if (limit_reached) result.output.resize(options.output_limit);
+      if (n <= 0 || limit_reached) {
         close(fds[i].fd);
         fds[i].fd = -1;
         --open_count;
