@@ -1,4 +1,4 @@
-// The process's end on Windows.
+// The process's end and the signals that stop a run, on Windows.
 #include <windows.h>
 
 #include "platform/platform.h"
@@ -11,5 +11,12 @@ void EndProcessAtOnce(int status) {
   TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
   ExitProcess(static_cast<UINT>(status));
 }
+
+// The client library installs no console control handler on Windows, only
+// a shutdown at the process end. Ctrl+C, Ctrl+Break and a closed console
+// window keep the system's default handling, which ends the process at once:
+// there is nothing to hold back or to put back.
+void HoldStopSignals() {}
+void RestoreStopSignals() {}
 
 }  // namespace platform
