@@ -25,13 +25,17 @@ class ServerTest : public ::testing::Test {
 
 TEST_F(ServerTest, AWrongPasswordEndsAfterTheFirstInitLine) {
   const std::string sql = "insert into t values (1)";
-  ProcessResult r = program_.Run({database_, "SYSDBA", "wrong", sql});
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(Masked(r.output),
-            Head(database_, "SYSDBA", "wrong", sql) + Lines({"> Init IBDatabase"}) +
-                Report("EIBInterBaseError",
-                       "Your user name and password are not defined. Ask your database "
-                       "administrator to set up a Firebird login."));
+  // An empty password is a password too: sent as it is, and refused.
+  for (const std::string password : {"wrong", ""}) {
+    SCOPED_TRACE("password \"" + password + "\"");
+    ProcessResult r = program_.Run({database_, "SYSDBA", password, sql});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(Masked(r.output),
+              Head(database_, "SYSDBA", password, sql) + Lines({"> Init IBDatabase"}) +
+                  Report("EIBInterBaseError",
+                         "Your user name and password are not defined. Ask your database "
+                         "administrator to set up a Firebird login."));
+  }
 }
 
 TEST_F(ServerTest, ACommandThroughTheServerIsCommitted) {
