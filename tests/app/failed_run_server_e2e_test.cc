@@ -57,6 +57,26 @@ class FailedRunServerTest : public ::testing::Test {
     ASSERT_TRUE(locked);
   }
 
+  // The run ended with exit status 1, not by a signal, and its output with
+  // a report that begins with `report` (masked); an empty `report` when
+  // standard output was gone: then the output is the `output_limit` bytes
+  // read before.
+  static void ExpectEndedWithOne(const ProcessResult& r, const std::string& report,
+                                 size_t output_limit = 0) {
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.error_output, "");
+    const std::string out = Masked(r.output);
+    if (report.empty()) {
+      EXPECT_EQ(out.size(), output_limit);
+      return;
+    }
+    const size_t at = out.rfind("Exception ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.substr(at, report.size()), report);
+    EXPECT_EQ(out.substr(out.size() - 3), ".\r\n");
+  }
+
   TempDir data_;
   ProgramDir program_;
   std::string local_path_ = data_.File("failures.fdb");
@@ -69,33 +89,30 @@ TEST_F(FailedRunServerTest, EveryFailureEndsWithOneAndTheReport) {
     const char* name;
     std::string sql;
     std::string settings;     // qelt.ini, when not empty
-    size_t memory_limit = 0;
     size_t output_limit = 0;  // standard output closed after this many bytes
     bool locked = false;
     std::string report;       // how the report begins; empty when it can't be read
   };
   const std::string unwritable = data_.File("missing/out.txt");
   const Case cases[] = {
-      {"a division by zero in the first row", "select 1/0 from rdb$database", "", 0, 0, false,
+      {"a division by zero in the first row", "select 1/0 from rdb$database", "", 0, false,
        Report("EIBInterBaseError",
               "arithmetic exception, numeric overflow, or string truncation\r\n"
               "Integer divide by zero.  The code attempted to divide an integer value by an "
               "integer divisor of zero")},
-      {"a row locked by another transaction", "select * from t with lock", "", 0, 0, true,
+      {"a row locked by another transaction", "select * from t with lock", "", 0, true,
        "Exception EIBInterBaseError in Modul qelt bei XXXXXXXX.\ndeadlock\r\n"
        "update conflicts with concurrent update\r\n"},
-      {"a value that can't be held", "select n from t", "", 0, 0, false,
+      {"a value that can't be held", "select n from t", "", 0, false,
        Report("EIBClientError", "Invalid data conversion")},
-      {"work of the statement before it failed", "select * from mark_then_fail", "", 0, 0,
-       false, "Exception EIBInterBaseError in Modul qelt bei XXXXXXXX.\narithmetic exception"},
+      {"work of the statement before it failed", "select * from mark_then_fail", "", 0, false,
+       "Exception EIBInterBaseError in Modul qelt bei XXXXXXXX.\narithmetic exception"},
       {"a result file that can't be created", "select id from t",
-       "[SELECT]\nOutFile=" + unwritable + "\n", 0, 0, false,
+       "[SELECT]\nOutFile=" + unwritable + "\n", 0, false,
        Report("EFCreateError", "Datei " + unwritable + " kann nicht erstellt werden")},
-      {"memory exhausted", "select * from wide(10000)", "", size_t{256} << 20, 0, false,
-       Report("EOutOfMemory", "Zu wenig Arbeitsspeicher")},
       // As `| head -c 300` does: the reader is gone before the statement has
       // run, and a later line can't be written.
-      {"standard output closed early", "select * from wide(1000)", "", 0, 300, false, ""},
+      {"standard output closed early", "select * from wide(1000)", "", 300, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -107,7 +124,6 @@ TEST_F(FailedRunServerTest, EveryFailureEndsWithOneAndTheReport) {
     }
     ProcessOptions options;
     options.arguments = {database_, "SYSDBA", password_, c.sql};
-    options.memory_limit = c.memory_limit;
     options.output_limit = c.output_limit;
     ProcessResult r;
     if (c.locked) {
@@ -115,21 +131,19 @@ TEST_F(FailedRunServerTest, EveryFailureEndsWithOneAndTheReport) {
     } else {
       r = program_.Run(options);
     }
-    EXPECT_EQ(r.signal, 0);
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.error_output, "");
-    const std::string out = Masked(r.output);
-    if (c.report.empty()) {
-      EXPECT_EQ(out.size(), c.output_limit);
-    } else {
-      const size_t report = out.rfind("Exception ");
-      ASSERT_NE(report, std::string::npos) << out;
-      EXPECT_EQ(out.substr(report, c.report.size()), c.report);
-      EXPECT_EQ(out.substr(out.size() - 3), ".\r\n");
-    }
+    ExpectEndedWithOne(r, c.report, c.output_limit);
   }
   EXPECT_EQ(QueryValue(local_path_, "select count(*) from marks"), "0");
   EXPECT_FALSE(FileExists(program_.File("qeltresult.txt")));
+}
+
+// Apart from the others: a process under an address-space limit can't run
+// under the sanitizers.
+TEST_F(FailedRunServerTest, ExhaustedMemoryEndsWithOneAndTheReport) {
+  ProcessOptions options;
+  options.arguments = {database_, "SYSDBA", password_, "select * from wide(10000)"};
+  options.memory_limit = size_t{256} << 20;
+  ExpectEndedWithOne(program_.Run(options), Report("EOutOfMemory", "Zu wenig Arbeitsspeicher"));
 }
 
 }  // namespace
