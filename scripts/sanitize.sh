@@ -30,7 +30,7 @@ ASAN_OPTIONS+=:detect_stack_use_after_return=1
 #   memory, so a process under an address-space limit can't even start; the
 #   tests of exhausted memory run in the plain build only.
 under_ptrace='ResultFileFakeTest\.TheSettingsFileIsReadTwice'
-address_limit='LimitsTest\.ExhaustedMemory'
+address_limit='(LimitsTest|FailedRunServerTest)\.ExhaustedMemory'
 
 cd build-asan
 status=0

@@ -12,5 +12,11 @@ int main(int argc, char** argv) {
   constexpr size_t kPasswordPosition = 2;
   platform::HideArgument(argc, argv, kPasswordPosition);
   platform::InitLocale();
-  return Run(arguments);
+  const int status = Run(arguments);
+  // A failed run leaves its connection, and perhaps a cursor, for the
+  // process end to drop: nothing of it is committed, rolled back or
+  // detached. The client library's exit-time shutdown would close them and
+  // can crash doing so, after the report (already written out by Run()).
+  if (status != 0) platform::EndProcessAtOnce(status);
+  return status;
 }

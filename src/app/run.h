@@ -6,8 +6,10 @@
 // (qelt.ini), runs, and returns the exit status: 0 after a completed run or
 // the usage text, 1 after an error, which it reports in the one place errors
 // are reported. It catches every exception, so nothing escapes to the
-// run-time. A wrong value in the settings file is such an error, raised
-// before connecting.
+// run-time, and writes out the console before it returns. A wrong value in
+// the settings file is such an error, raised before connecting. After an
+// error the caller ends the process at once (platform::EndProcessAtOnce),
+// without the libraries' exit-time clean-up.
 #ifndef QELT_APP_RUN_H_
 #define QELT_APP_RUN_H_
 

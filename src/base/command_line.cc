@@ -47,9 +47,6 @@ std::vector<std::string> SplitCommandLine(const std::string& command_line) {
 
 std::vector<std::string> ArgumentsFromArgv(int argc, char** argv) {
   std::vector<std::string> arguments;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] == nullptr || argv[i][0] == '\0') continue;
-    arguments.emplace_back(argv[i]);
-  }
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) arguments.emplace_back(argv[i]);
   return arguments;
 }

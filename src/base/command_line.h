@@ -2,9 +2,9 @@
 //
 // On Windows the process receives its command line as one string and splits
 // it itself: SplitCommandLine. On POSIX the shell has split the line already
-// and ArgumentsFromArgv keeps only the rules that still apply there. Both
-// return the arguments after the program's own name, argument 1 first; an
-// argument beyond the last is for the caller to take as the empty string.
+// and ArgumentsFromArgv takes its elements as they are. Both return the
+// arguments after the program's own name, argument 1 first; an argument
+// beyond the last is for the caller to take as the empty string.
 // Neither function fails, and neither limits an argument's length: that is
 // the run's to check.
 #ifndef QELT_BASE_COMMAND_LINE_H_
@@ -25,10 +25,11 @@
 // quote at the very end gives no argument, like the empty pair.
 std::vector<std::string> SplitCommandLine(const std::string& command_line);
 
-// The arguments argv[1] to argv[argc - 1]. An empty element is no argument:
-// the ones after it move up, as the empty pair of double quotes does on
-// Windows. Double quotes in an element are the user's own (the shell removed
-// the quoting ones) and are kept.
+// The arguments argv[1] to argv[argc - 1], every one of them. An empty
+// element is an argument too: it is what an unset variable gives in a
+// script, and the run must fail on it rather than take the next element in
+// its place. Double quotes in an element are the user's own (the shell
+// removed the quoting ones) and are kept.
 std::vector<std::string> ArgumentsFromArgv(int argc, char** argv);
 
 #endif  // QELT_BASE_COMMAND_LINE_H_

@@ -1,5 +1,6 @@
 #include "base/ini_file.h"
 
+#include <string_view>
 #include <vector>
 
 #include "base/ascii.h"
@@ -34,8 +35,12 @@ std::string CutToMaxLength(const std::string& value) { return value.substr(0, kM
 
 std::string FindProfileString(const std::string& content, const std::string& section,
                               const std::string& key, const std::string& default_value) {
+  // An editor may save the file with a UTF-8 byte-order mark; it is no part
+  // of the first line.
+  const std::string_view mark = kUtf8ByteOrderMark;
+  const size_t start = content.compare(0, mark.size(), mark) == 0 ? mark.size() : 0;
   bool in_section = false;
-  for (const std::string& raw_line : SplitAtLineBreaks(content)) {
+  for (const std::string& raw_line : SplitAtLineBreaks(content.substr(start))) {
     const std::string line = TrimBlanks(raw_line);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {

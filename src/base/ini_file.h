@@ -6,6 +6,10 @@
 // Windows the system's own profile call does the whole job. Nothing fails: a
 // value that can't be found is the default.
 //
+// A file that starts with a UTF-8 byte-order mark, which the Windows call
+// takes for part of the first line, is read here on Windows too; the mark is
+// skipped.
+//
 // The syntax it reads:
 //   [Section]          a section line; text after the "]" is ignored
 //   Key = Value        a key line in the section above it
@@ -20,6 +24,9 @@
 #define QELT_BASE_INI_FILE_H_
 
 #include <string>
+
+// What an editor may put before the first line of a UTF-8 file.
+inline constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The value of `key` in `section` of the INI text `content`, or
 // `default_value` when the section or the key is missing. A value wrapped in

@@ -27,7 +27,10 @@ void BindCall(void* library, const char* name, Call* call) {
 }
 
 ClientCalls Load() {
+  // A library may install signal handlers of its own as it loads.
+  platform::HoldStopSignals();
   void* library = platform::LoadLibrary(platform::ClientLibraryFileName());
+  platform::RestoreStopSignals();
   if (!library) {
     throw EIBClientError(std::string("InterBase library ") + platform::ClientLibraryFileName() +
                          " not found in the path. Please install InterBase to use this "

@@ -8,7 +8,8 @@
 // the library can't be loaded. A required call that is missing fails with
 // the system's error where it has one (Windows: EWin32Error "Win32-Fehler.
 // Code: {code}." and its text), else with EIBClientError "... lacks the entry
-// point {name} ...".
+// point {name} ...". The signals that stop a run keep their start-up
+// handling whatever the library installs as it loads (platform.h).
 //
 // Every call takes a status vector and returns its second entry: 0 success,
 // above 0 a failure. CheckStatus() turns a failure into the database error:

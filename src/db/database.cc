@@ -3,6 +3,7 @@
 #include "db/client_library.h"
 #include "db/ib_errors.h"
 #include "db/parameter_blocks.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -24,8 +25,11 @@ void Database::Open(const std::string& database_name, const std::string& user_na
   std::string dpb = ConnectionParameterBlock(user_name, password);
 
   ISC_STATUS_ARRAY status;
+  // The library installs signal handlers of its own on its first attach.
+  platform::HoldStopSignals();
   c.attach_database(status, static_cast<short>(database_name.size()), database_name.data(),
                     &handle_, static_cast<short>(dpb.size()), dpb.data());
+  platform::RestoreStopSignals();
   CheckStatus(status);
 
   const char items[] = {isc_info_db_sql_dialect};

@@ -2,7 +2,9 @@
 //
 // Database: Open() attaches with the connection parameter block and reads
 // the database's SQL dialect; the connection's dialect is 3, lowered to the
-// database's when that is lower. Detach() ends the attachment.
+// database's when that is lower; the signals that stop a run keep their
+// start-up handling whatever the attach installs. Detach() ends the
+// attachment.
 // Transaction: Start() starts the one transaction on a database with the
 // fixed transaction parameter block; Commit() is a full commit; Rollback().
 //

@@ -10,15 +10,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 void HideArgument(int argc, char** argv, size_t position) {
   // The kernel shows the process's own argument memory; blanking the bytes
-  // there hides them. Empty elements are no arguments, as when splitting.
-  size_t seen = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] == nullptr || argv[i][0] == '\0') continue;
-    if (seen++ == position) {
-      for (char* c = argv[i]; *c; ++c) *c = ' ';
-      return;
-    }
-  }
+  // there hides them.
+  const size_t index = position + 1;
+  if (index >= static_cast<size_t>(argc) || argv[index] == nullptr) return;
+  for (char* c = argv[index]; *c; ++c) *c = ' ';
 }
 
 }  // namespace platform

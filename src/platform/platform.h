@@ -150,6 +150,31 @@ void* LibrarySymbol(void* library, const char* name);
 // for the code; Windows); false when the caller describes it (POSIX).
 bool MissingSymbolError(std::string* message);
 
+// ---- Process end and the signals that stop a run ---------------------------------
+
+// Ends the process with `status` at once: no exit-time clean-up of the program
+// or of any library it loaded runs. After an error the run leaves its
+// connection, and perhaps a cursor, open on purpose; the client library's own
+// shutdown at the process end would end them, and Firebird 3.0.11's crashes
+// doing so over a network connection with a cursor still open.
+[[noreturn]] void EndProcessAtOnce(int status);
+
+// Interrupt, terminate, hang-up and quit stop a run at once: the program
+// installs no handling of them, and undoes what the client library installs
+// (Firebird's catches interrupt and terminate on its first attach, shuts
+// itself down in a thread of its own and lets the run go on). The library's
+// calls that may install handlers run with the signals held back:
+//
+//   HoldStopSignals();     // the first call notes their start-up handling
+//   ... load the library, or attach ...
+//   RestoreStopSignals();  // that handling again; a held-back signal acts now
+//
+// The start-up handling is each signal's default action unless the program
+// was started with the signal ignored (nohup, a shell's background job): then
+// it stays ignored.
+void HoldStopSignals();
+void RestoreStopSignals();
+
 // ---- Code location ---------------------------------------------------------------------
 
 struct CodeLocation {

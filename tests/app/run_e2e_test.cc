@@ -40,10 +40,42 @@ TEST_F(RunTest, FewerThanFourArgumentsGiveTheUsageText) {
   }
 }
 
-TEST_F(RunTest, AnEmptyArgumentIsNoArgument) {
-  ProcessResult r = program_.Run({database_, "SYSDBA", "", "select 1 from rdb$database"});
-  EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(r.output, Banner() + kUsage + "\r\n");
+// The shell has split the line already: an empty element, as an unset
+// variable gives it, is an argument in its place, and the run fails on it
+// instead of taking the next one or succeeding with the usage text.
+TEST_F(RunTest, AnEmptyArgumentIsAnArgument) {
+  const std::string sql = "insert into t values (5, 'five')";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    int exit_status;
+    std::string output;  // masked
+  };
+  const Case cases[] = {
+      {"database path",
+       {"", "SYSDBA", "masterkey", sql},
+       1,
+       Head("", "SYSDBA", "masterkey", sql) + Lines({"> Init IBDatabase"}) +
+           Report("EIBClientError", "Database name is missing")},
+      {"SQL source",
+       {database_, "SYSDBA", "masterkey", ""},
+       1,
+       Head(database_, "SYSDBA", "masterkey", "") + InitLines() + SqlEcho("\r\n") +
+           Report("EIBClientError", "Empty SQL Statement")},
+      // The embedded engine asks for no password.
+      {"password", {database_, "SYSDBA", "", sql}, 0,
+       Head(database_, "SYSDBA", "", sql) + InitLines() + SqlEcho(sql + "\r\n") +
+           Lines({"> Ready.", ""})},
+      {"pause switch", {database_, "SYSDBA", "masterkey", sql, ""}, 0, CommandDialogue(sql)},
+      {"fewer than four", {"", "", ""}, 0, Banner() + kUsage + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessResult r = program_.Run(c.arguments);
+    EXPECT_EQ(r.exit_status, c.exit_status);
+    EXPECT_EQ(Masked(r.output), c.output);
+  }
+  EXPECT_EQ(QueryValue(database_, "select count(*) from t"), "2");
 }
 
 TEST_F(RunTest, ACommandRunsAndIsCommitted) {

@@ -107,7 +107,7 @@ TEST(ArgumentsFromArgvTest, Table) {
   const std::vector<ArgvCase> cases = {
       {"program only", {"qelt"}, {}},
       {"arguments", {"qelt", "a b", "c"}, {"a b", "c"}},
-      {"empty element moves the rest up", {"qelt", "db", "", "pw", ""}, {"db", "pw"}},
+      {"empty elements are arguments", {"qelt", "db", "", "pw", ""}, {"db", "", "pw", ""}},
       {"empty program name is still not counted", {"", "a"}, {"a"}},
       {"quotes and controls are the user's", {"qelt", "a\"b", "\t"}, {"a\"b", "\t"}},
       {"long arguments taken whole", {"qelt", x4096 + "y", "b"}, {x4096 + "y", "b"}},

@@ -100,6 +100,20 @@ TEST(FindProfileStringTest, CommentsAndLineEnds) {
   });
 }
 
+TEST(FindProfileStringTest, AUtf8ByteOrderMarkAtTheStartIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  ExpectLookups({
+      {"before the first section", mark + "[SELECT]\r\nOutFile=x\r\n", "x"},
+      {"before a comment", mark + "; rows\n[SELECT]\nOutFile=x\n", "x"},
+      {"before blanks", mark + "  [SELECT]\nOutFile=x\n", "x"},
+      {"alone", mark, "<default>"},
+      {"a second mark is text", mark + mark + "[SELECT]\nOutFile=x\n", "<default>"},
+      {"part of a mark is text", "\xEF\xBB[SELECT]\nOutFile=x\n", "<default>"},
+      {"a mark later in the text is text", "[SELECT]\n" + mark + "OutFile=x\n", "<default>"},
+      {"the value's bytes stay", mark + "[SELECT]\nOutFile=/r\xC3\xA4/x\n", "/r\xC3\xA4/x"},
+  });
+}
+
 TEST(FindProfileStringTest, ResultIsCutTo2047Bytes) {
   const std::string long_value(3000, 'v');
   EXPECT_EQ(FindProfileString("[SELECT]\nOutFile=" + long_value, "SELECT", "OutFile", ""),

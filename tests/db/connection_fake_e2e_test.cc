@@ -48,6 +48,7 @@ TEST(ConnectionFakeTest, CredentialsAreSentAsTyped) {
       {"MiXed", "Pass Word"},
       {std::string(255, 'u'), std::string(255, 'p')},
       {"\xe4\xf6", "\xfc"},
+      {"", ""},
   };
   for (const Case& c : cases) {
     FakeRun fake("statement\n  kind 2\n");

@@ -1,8 +1,6 @@
 // Connections through the network protocol, to a Firebird server on
 // loopback that the test script starts (scripts/test.sh exports the SYSDBA
 // password as QELT_SERVER_PASSWORD).
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include "firebird.h"
@@ -13,13 +11,9 @@ namespace {
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* password = std::getenv("QELT_SERVER_PASSWORD");
-    if (!password || !*password) GTEST_SKIP() << "no server: run through scripts/test.sh";
-    password_ = password;
-    CreateDatabase(local_path_, "CREATE TABLE T (ID INTEGER);\n");
-    // The server runs as its own user.
-    std::string command = "chown firebird:firebird '" + local_path_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    password_ = ServerPassword();
+    if (password_.empty()) GTEST_SKIP() << "no server: run through scripts/test.sh";
+    CreateServerDatabase(local_path_, "CREATE TABLE T (ID INTEGER);\n");
   }
 
   TempDir data_;
@@ -31,13 +25,17 @@ class ServerTest : public ::testing::Test {
 
 TEST_F(ServerTest, AWrongPasswordEndsAfterTheFirstInitLine) {
   const std::string sql = "insert into t values (1)";
-  ProcessResult r = program_.Run({database_, "SYSDBA", "wrong", sql});
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(Masked(r.output),
-            Head(database_, "SYSDBA", "wrong", sql) + Lines({"> Init IBDatabase"}) +
-                Report("EIBInterBaseError",
-                       "Your user name and password are not defined. Ask your database "
-                       "administrator to set up a Firebird login."));
+  // An empty password is a password too: sent as it is, and refused.
+  for (const std::string password : {"wrong", ""}) {
+    SCOPED_TRACE("password \"" + password + "\"");
+    ProcessResult r = program_.Run({database_, "SYSDBA", password, sql});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(Masked(r.output),
+              Head(database_, "SYSDBA", password, sql) + Lines({"> Init IBDatabase"}) +
+                  Report("EIBInterBaseError",
+                         "Your user name and password are not defined. Ask your database "
+                         "administrator to set up a Firebird login."));
+  }
 }
 
 TEST_F(ServerTest, ACommandThroughTheServerIsCommitted) {
@@ -47,6 +45,19 @@ TEST_F(ServerTest, ACommandThroughTheServerIsCommitted) {
   EXPECT_EQ(r.output, Head(database_, "SYSDBA", password_, sql) + InitLines() +
                           SqlEcho(sql + "\r\n") + Lines({"> Ready.", ""}));
   EXPECT_EQ(QueryValue(local_path_, "select count(*) from t"), "1");
+}
+
+// A query leaves its cursor open until the tear-down closes it; the run then
+// detaches and ends as every completed run does.
+TEST_F(ServerTest, AQueryThroughTheServerEndsNormally) {
+  ASSERT_EQ(program_.Run({database_, "SYSDBA", password_, "insert into t values (7)"}).exit_status,
+            0);
+  ProcessResult r = program_.Run({database_, "SYSDBA", password_, "select id from t"});
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.output.substr(r.output.size() - std::min<size_t>(r.output.size(), 12)),
+            "> Ready.\r\n\r\n");
+  EXPECT_EQ(ReadFile(program_.File("qeltresult.txt")), "7\r\n");
 }
 
 }  // namespace

@@ -225,6 +225,18 @@ TEST_F(ResultPathTest, TheSettingsFileNamesThePath) {
   EXPECT_FALSE(FileExists(program_.File("qeltresult.txt")));
 }
 
+// As an editor saves it with a UTF-8 byte-order mark: the first line is
+// still the section line.
+TEST_F(ResultPathTest, ASettingsFileWithAByteOrderMarkNamesThePath) {
+  const std::string absolute = data_.File("marked.txt");
+  WriteFile(program_.File("qelt.ini"), "\xEF\xBB\xBF[SELECT]\r\nOutFile=" + absolute + "\r\n");
+  ProcessResult r = Select("select * from t");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.output.find("> Writing Result to: \"" + absolute + "\"\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(absolute), "x\r\n");
+  EXPECT_FALSE(FileExists(program_.File("qeltresult.txt")));
+}
+
 TEST_F(ResultPathTest, ARelativePathCountsFromTheCurrentDirectory) {
   WriteFile(program_.File("qelt.ini"), "[select]\noutfile = relative.txt\n");
   ProcessOptions options;

@@ -1,5 +1,6 @@
 #include "firebird.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "process.h"
@@ -41,4 +42,15 @@ std::string QueryValue(const std::string& path, const std::string& sql) {
   size_t value = out.find_first_not_of(' ', gap);
   size_t end = out.find_first_of("\r\n", value);
   return out.substr(value, end - value);
+}
+
+std::string ServerPassword() {
+  const char* password = std::getenv("QELT_SERVER_PASSWORD");
+  return password ? password : "";
+}
+
+void CreateServerDatabase(const std::string& path, const std::string& script) {
+  CreateDatabase(path, script);
+  const std::string command = "chown firebird:firebird '" + path + "'";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("can't hand over " + path);
 }

@@ -15,4 +15,13 @@ std::string Isql(const std::string& path, const std::string& sql);
 // The single value a one-row, one-column query gives, trimmed.
 std::string QueryValue(const std::string& path, const std::string& sql);
 
+// The SYSDBA password of the Firebird server on loopback that the test
+// script starts (QELT_SERVER_PASSWORD); empty when there is none, and the
+// tests that need the server skip.
+std::string ServerPassword();
+
+// CreateDatabase, and the file handed to the server's own user, so that the
+// server can open it as "localhost:{path}".
+void CreateServerDatabase(const std::string& path, const std::string& script);
+
 #endif  // QELT_TESTS_SUPPORT_FIREBIRD_H_

@@ -52,6 +52,8 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]}) {
       close(fd);
     }
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(signal_number, SIG_DFL);
+    for (int signal_number : options.ignored_signals) signal(signal_number, SIG_IGN);
     for (const auto& [key, value] : options.environment) setenv(key.c_str(), value.c_str(), 1);
     if (!options.working_directory.empty() && chdir(options.working_directory.c_str()) != 0) {
       _exit(126);
@@ -93,9 +95,11 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       char buffer[65536];
       ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<size_t>(n));
-      } else {
+      if (n > 0) sinks[i]->append(buffer, static_cast<size_t>(n));
+      const bool limit_reached =
+          i == 0 && options.output_limit > 0 && result.output.size() >= options.output_limit;
+      if (limit_reached) result.output.resize(options.output_limit);
+      if (n <= 0 || limit_reached) {
         close(fds[i].fd);
         fds[i].fd = -1;
         --open_count;

@@ -25,6 +25,13 @@ struct ProcessOptions {
   std::string output_file;
   // Standard output a pipe that nobody reads: every write fails.
   bool output_closed = false;
+  // Standard output a pipe whose reader goes away after this many bytes, as
+  // `| head -c N` does: later writes fail (0: read to the end).
+  size_t output_limit = 0;
+  // Signals the program starts with ignored, as nohup or a shell's background
+  // job starts it. Interrupt, terminate, hang-up and quit have their default
+  // handling otherwise, whatever the test's own process does with them.
+  std::vector<int> ignored_signals;
   // The program's address space limit in bytes (0: none).
   size_t memory_limit = 0;
   // Called with the child's process id while it runs, before standard input

@@ -229,6 +229,9 @@ TEST(ProfileCallTest, TheSystemReadsWhatThePortableReaderReads) {
       "[SELECT]\n",
       "[OTHER]\nOutFile=no\n",
       "",
+      // A UTF-8 byte-order mark, which Windows' own call takes for text.
+      "\xEF\xBB\xBF[SELECT]\r\nOutFile=C:\\out\\marked.txt\r\n",
+      "\xEF\xBB\xBF; rows\n[SELECT]\nOutFile=marked\n",
   };
   TempDirectory dir;
   const std::string ini = dir.File("qelt.ini");
