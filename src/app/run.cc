@@ -6,6 +6,7 @@
 #include "app/error_report.h"
 #include "db/connection.h"
 #include "export/format_settings.h"
+#include "export/result_file.h"
 #include "export/statement_run.h"
 #include "base/console.h"
 #include "base/errors.h"
@@ -61,8 +62,10 @@ void RunSequence(const std::vector<std::string>& given, const FormatSettings& se
     ConsoleLine("* SQL-Command: \"" + arguments.SqlSource + "\"");
     Connection& connection =
         OpenDatabase(arguments.DatabasePath, arguments.UserName, arguments.Password);
-    RunStatement(connection.MainQuery, arguments.SqlSource, settings);
-    CloseDatabase(connection);
+    ResultFile result;
+    RunStatement(connection.MainQuery, arguments.SqlSource, settings, &result);
+    // The result takes its place once the work it shows is committed.
+    CloseDatabase(connection, [&result] { result.Publish(); });
   } else {
     ConsoleLine("Syntax:    QELT \"DatabasePath\" \"UserName\" \"Password\" \"SQL TEXT\"");
     ConsoleLine(
@@ -93,6 +96,6 @@ int Run(const std::vector<std::string>& arguments, const FormatSettings& setting
     ReportError(error);
     status = 1;
   }
-  FlushConsoleAtExit();
+  FlushConsole();
   return status;
 }

@@ -10,21 +10,22 @@ RowFormatter::RowFormatter(const FormatSettings& settings)
     : decimal_separator_(settings.decimal_separator),
       forms_(settings) {}
 
-void RowFormatter::AppendRow(const Query& query, size_t row, std::string* out) const {
+void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t row,
+                             std::string* out, const Spill& spill) const {
   const std::vector<Field>& fields = query.fields();
-  const uint64_t* slots = query.cache().RowSlots(row);
-  const uint8_t* nulls = query.cache().RowNulls(row);
+  const uint64_t* slots = block.Slots(row);
+  const uint8_t* nulls = block.Nulls(row);
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out->push_back('\t');
-    if (!nulls[i]) AppendValue(query, fields[i].kind, slots[i], out);
+    if (!nulls[i]) AppendValue(query, block, fields[i].kind, slots[i], out, spill);
   }
 }
 
-void RowFormatter::AppendValue(const Query& query, ValueKind kind, uint64_t slot,
-                               std::string* out) const {
+void RowFormatter::AppendValue(const Query& query, const RowBlock& block, ValueKind kind,
+                               uint64_t slot, std::string* out, const Spill& spill) const {
   switch (kind) {
     case ValueKind::kText: {
-      std::string_view text = query.cache().Text(slot);
+      std::string_view text = block.Text(slot);
       out->append(text.substr(0, text.find('\0')));
       break;
     }
@@ -55,7 +56,11 @@ void RowFormatter::AppendValue(const Query& query, ValueKind kind, uint64_t slot
       if (slot != 0) {
         ISC_QUAD id;
         std::memcpy(&id, &slot, sizeof id);
-        AppendBlobContent(query.database(), query.transaction(), id, out);
+        ReadBlobContent(query.database(), query.transaction(), id,
+                        [out, &spill](const char* data, size_t size) {
+                          out->append(data, size);
+                          if (spill) spill(out);
+                        });
       }
       break;
   }

@@ -2,13 +2,15 @@
 //
 // RowFormatter compiles the date and time patterns of the format settings
 // once; AppendRow() then appends a fetched row's line (without a line end)
-// for every row. Each value's text follows its kind: integers in decimal,
+// for every row of a block the query handed over. Each value's text follows its kind: integers in decimal,
 // floats in the general 15-digit form, scaled decimals exactly, dates with
 // the short date pattern, times with the long time pattern, date-times with
 // both, text and blob content byte for byte (text up to its first 0 byte).
 // NULL is the empty text. Values are neither quoted nor escaped.
 //
-// Reading a blob's content can fail with the database error; nothing else
+// Blob content is appended as it is read, one segment at a time; after each
+// one, `spill` (when given) may take the bytes *out holds so far, so a blob is
+// never held whole. Reading it can fail with the database error; nothing else
 // here can fail. A formatter keeps no state between rows: rows without blob
 // content may be formed by several threads at once.
 #ifndef QELT_EXPORT_ROW_TEXT_H_
@@ -16,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "db/fields.h"
@@ -23,15 +26,20 @@
 #include "export/format_settings.h"
 
 class Query;
+class RowBlock;
 
 class RowFormatter {
  public:
+  using Spill = std::function<void(std::string* out)>;
+
   explicit RowFormatter(const FormatSettings& settings);
 
-  void AppendRow(const Query& query, size_t row, std::string* out) const;
+  void AppendRow(const Query& query, const RowBlock& block, size_t row, std::string* out,
+                 const Spill& spill = nullptr) const;
 
  private:
-  void AppendValue(const Query& query, ValueKind kind, uint64_t slot, std::string* out) const;
+  void AppendValue(const Query& query, const RowBlock& block, ValueKind kind, uint64_t slot,
+                   std::string* out, const Spill& spill) const;
 
   char decimal_separator_;
   DateTimeForms forms_;

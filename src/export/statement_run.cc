@@ -2,7 +2,7 @@
 
 #include "db/query.h"
 #include "base/text_lines.h"
-#include "export/result_file.h"
+#include "export/result_export.h"
 #include "base/console.h"
 #include "base/errors.h"
 #include "platform/platform.h"
@@ -35,19 +35,21 @@ bool BeginsWithSelect(const std::string& text) {
 
 // Fetches the remaining rows and exports them. Its failures end the run like
 // every other error: a result that was not completely written must never be
-// reported as a success.
+// reported as a success. A command, or a query whose first fetch found no
+// row, has nothing to fetch and leaves the result file alone.
 void FetchAndExport(Query& query, const std::string& program_directory,
-                    const FormatSettings& settings) {
-  query.FetchAll();
-  int rows = query.RowCount();
-  if (rows <= 0) return;
-  ConsoleLine("> Found SQL Result: " + std::to_string(rows) + " rows");
-  ExportResult(query, rows, program_directory, settings);
+                    const FormatSettings& settings, ResultFile* result) {
+  if (query.RowCount() <= 0) return;
+  ResultExport step(query, program_directory, settings, result);
+  step.FetchRows();
+  ConsoleLine("> Found SQL Result: " + std::to_string(query.RowCount()) + " rows");
+  step.Write();
 }
 
 }  // namespace
 
-void RunStatement(Query& query, const std::string& sql_source, const FormatSettings& settings) {
+void RunStatement(Query& query, const std::string& sql_source, const FormatSettings& settings,
+                  ResultFile* result) {
   query.Close();
   query.ClearSql();
 
@@ -71,6 +73,6 @@ void RunStatement(Query& query, const std::string& sql_source, const FormatSetti
   }
 
   std::string program_directory = platform::ProgramDirectory();
-  FetchAndExport(query, program_directory, settings);
+  FetchAndExport(query, program_directory, settings, result);
   ConsoleLine("> Ready.");
 }

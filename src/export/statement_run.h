@@ -5,7 +5,9 @@
 // and returns after writing "> Ready.". If `sql_source` names a plain file
 // (directory search, see platform::FindPlainFile) its lines are the SQL,
 // otherwise the text itself is. A text that begins with SELECT (after blanks,
-// in any letter case) is opened, every other one executed.
+// in any letter case) is opened, every other one executed. The rows of a
+// query go to `result` (see ResultExport), which the caller publishes once
+// the run's work is committed.
 //
 // Every failure is raised to the caller, which reports it: EFOpenError
 // "Datei {name} kann nicht geöffnet werden" for a file that can't be read,
@@ -18,8 +20,10 @@
 #include <string>
 
 class Query;
+class ResultFile;
 struct FormatSettings;
 
-void RunStatement(Query& query, const std::string& sql_source, const FormatSettings& settings);
+void RunStatement(Query& query, const std::string& sql_source, const FormatSettings& settings,
+                  ResultFile* result);
 
 #endif  // QELT_EXPORT_STATEMENT_RUN_H_

@@ -201,7 +201,9 @@ TEST(FieldsFakeTest, DatesNeedAVersion6Library) {
   }
 }
 
-TEST(ResultFileFakeTest, TheSettingsFileIsReadTwice) {
+// Read before the rows are fetched (the new file grows beside the target),
+// for the path shown, and for the path written to.
+TEST(ResultFileFakeTest, TheSettingsFileIsReadThreeTimes) {
   FakeRun fake("statement\n  column A SQL_LONG\n  row 1\n");
   WriteFile(fake.program().File("qelt.ini"), "[SELECT]\nOutFile=out.txt\n");
   ProcessOptions options;
@@ -219,7 +221,7 @@ TEST(ResultFileFakeTest, TheSettingsFileIsReadTwice) {
        at = trace.find("qelt.ini\"", at + 1)) {
     ++opens;
   }
-  EXPECT_EQ(opens, 2u) << trace;
+  EXPECT_EQ(opens, 3u) << trace;
   EXPECT_EQ(ReadFile(fake.program().File("out.txt")), "1\r\n");
 }
 
