@@ -30,7 +30,7 @@ ASAN_OPTIONS+=:detect_stack_use_after_return=1
 #   memory, so a process under an address-space or data limit can't even
 #   start; the tests of exhausted and of little memory run in the plain
 #   build only.
-under_ptrace='ResultFileFakeTest\.TheSettingsFileIsReadThreeTimes'
+under_ptrace='ResultFileFakeTest\.(TheSettingsFileIsReadThreeTimes|SyncedBefore.*|WhereUnnamedFilesAreRefused)'
 address_limit='LimitsTest\.(ExhaustedMemory|ALarge.*InLittleMemory)'
 
 cd build-asan
