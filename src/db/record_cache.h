@@ -1,10 +1,11 @@
 // The query's record cache: fetched rows, held compactly in blocks.
 //
 // Rows live in blocks of 1000, or fewer once a block's text passes 4 MiB,
-// so a block of long rows stays small too. A block holds its rows' 8-byte value slots, a
-// null flag per value and the bytes of their text values, so it stands on its
-// own: once taken from the cache it can be read in another thread and dropped
-// there, and the cache goes on filling the next block meanwhile.
+// so a block of long rows stays small too. A block holds its rows' 8-byte
+// value slots, a null flag per value and the bytes of their text values, so
+// it stands on its own: once taken from the cache it can be read in another
+// thread and dropped there, and the cache goes on filling the next block
+// meanwhile.
 //
 //   cache.Reset(field_count);
 //   uint64_t* slots = cache.BeginRow(&nulls); ... fill, StoreText() ...; cache.CommitRow();

@@ -2,10 +2,11 @@
 //
 // RowFormatter compiles the date and time patterns of the format settings
 // once; AppendRow() then appends a fetched row's line (without a line end)
-// for every row of a block the query handed over. Each value's text follows its kind: integers in decimal,
-// floats in the general 15-digit form, scaled decimals exactly, dates with
-// the short date pattern, times with the long time pattern, date-times with
-// both, text and blob content byte for byte (text up to its first 0 byte).
+// for every row of a block the query handed over. Each value's text follows
+// its kind: integers in decimal, floats in the general 15-digit form, scaled
+// decimals exactly, dates with the short date pattern, times with the long
+// time pattern, date-times with both, text and blob content byte for byte
+// (text up to its first 0 byte).
 // NULL is the empty text. Values are neither quoted nor escaped.
 //
 // Blob content is appended as it is read, one segment at a time; after each

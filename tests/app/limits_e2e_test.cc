@@ -202,8 +202,11 @@ TEST(LimitsTest, ALargeBlobResultInLittleMemory) {
   for (int row = 1; row <= 256; ++row) script += "  row " + std::to_string(row) + " " + id + "\n";
   script += "blob " + id + "\n  segment 16384\n";
   std::string content;
-  for (int piece = 0; piece < 64; ++piece) content += std::string(16384, static_cast<char>('a' + piece % 26));
-  for (int piece = 0; piece < 64; ++piece) script += "  content \"" + content.substr(piece * 16384, 16384) + "\"\n";
+  for (int piece = 0; piece < 64; ++piece) {
+    std::string segment(16384, static_cast<char>('a' + piece % 26));
+    script += "  content \"" + segment + "\"\n";
+    content += segment;
+  }
   FakeRun fake(script);
   ProcessOptions options;
   options.arguments = {"db.fdb", "SYSDBA", "masterkey", "select * from t"};
