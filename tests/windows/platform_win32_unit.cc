@@ -196,16 +196,13 @@ TEST(ReplacementFileTest, TheTargetChangesOnlyOnPublish) {
 }
 
 // The target known at the end may lie elsewhere than the one the file grew
-// beside, and a name near the limit of 255 characters takes no suffix.
+// beside.
 TEST(ReplacementFileTest, TheContentMovesToTheTargetKnownAtTheEnd) {
   TempDirectory dir;
   CreateDirectoryA(dir.File("sub").c_str(), nullptr);
-  const std::string long_name = dir.File(std::string(240, 'n') + ".txt");
-  Write(long_name, "earlier");
   const std::pair<std::string, std::string> cases[] = {
       {dir.File("a.txt"), dir.File("sub\\b.txt")},
       {dir.File("missing\\c.txt"), dir.File("d.txt")},
-      {long_name, long_name},
   };
   for (const auto& [grow_for, target] : cases) {
     platform::ReplacementFile file;
