@@ -25,9 +25,9 @@ size_t ThreadCount() {
 
 LineFormer::LineFormer(const Query& query, const RowFormatter& formatter, Sink sink,
                        bool in_caller)
-    : query_(query), formatter_(formatter), sink_(std::move(sink)) {
-  if (in_caller) return;
-  const size_t count = ThreadCount();
+    : query_(query), formatter_(formatter), sink_(std::move(sink)), in_caller_(in_caller) {
+  // Lines formed by the caller are handed on in order by one thread.
+  const size_t count = in_caller ? 1 : ThreadCount();
   threads_.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     try {
@@ -41,37 +41,59 @@ LineFormer::LineFormer(const Query& query, const RowFormatter& formatter, Sink s
 LineFormer::~LineFormer() { Stop(); }
 
 void LineFormer::Add(std::unique_ptr<RowBlock> block) {
-  if (threads_.empty()) {
-    if (failure_) return;
+  if (in_caller_ || threads_.empty()) {
+    if (Failed()) return;
     try {
       FormInCaller(*block);
     } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
       failure_ = std::current_exception();
     }
     return;
   }
   const size_t bytes = block->bytes();
+  HandOver({0, bytes, std::move(block), std::string()});
+}
+
+bool LineFormer::Failed() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failure_ != nullptr;
+}
+
+void LineFormer::HandOver(Job job) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] {
     return failure_ || added_ == handed_on_ ||
            (added_ - handed_on_ < threads_.size() * kBlocksPerThread &&
-            bytes_on_their_way_ + bytes <= kMaxBytesOnTheirWay);
+            bytes_on_their_way_ + job.bytes <= kMaxBytesOnTheirWay);
   });
   if (failure_) return;
-  waiting_.push_back({added_++, bytes, std::move(block)});
-  bytes_on_their_way_ += bytes;
+  job.number = added_++;
+  bytes_on_their_way_ += job.bytes;
+  waiting_.push_back(std::move(job));
   changed_.notify_all();
 }
 
+void LineFormer::HandOnPending() {
+  if (pending_.empty()) return;
+  if (threads_.empty()) {
+    sink_(pending_);
+    pending_.clear();
+    return;
+  }
+  const size_t bytes = pending_.size();
+  HandOver({0, bytes, nullptr, std::move(pending_)});
+  pending_ = std::string();
+}
+
 void LineFormer::Finish() {
+  if (!Failed()) HandOnPending();
   if (!threads_.empty()) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return handed_on_ == added_; });
+    changed_.wait(lock, [&] { return failure_ || handed_on_ == added_; });
   }
   Stop();
   if (failure_) std::rethrow_exception(failure_);
-  if (!pending_.empty()) sink_(pending_);
-  pending_.clear();
 }
 
 void LineFormer::Work() {
@@ -86,9 +108,9 @@ void LineFormer::Work() {
       waiting_.pop_front();
       form = !failure_;
     }
-    std::string lines;
+    std::string lines = std::move(job.lines);
     std::exception_ptr failed;
-    if (form) {
+    if (form && job.block) {
       try {
         Form(*job.block, &lines);
       } catch (...) {
@@ -122,9 +144,7 @@ void LineFormer::Form(const RowBlock& block, std::string* lines) const {
 
 void LineFormer::FormInCaller(const RowBlock& block) {
   RowFormatter::Spill spill = [this](std::string* out) {
-    if (out->size() < kPieceSize) return;
-    sink_(*out);
-    out->clear();
+    if (out->size() >= kPieceSize) HandOnPending();
   };
   for (size_t row = 0; row < block.size(); ++row) {
     formatter_.AppendRow(query_, block, row, &pending_, spill);

@@ -9,9 +9,10 @@
 // block's memory is given back once its lines are formed. Lines are formed by
 // threads of their own, so that the calling thread can go on fetching; only a
 // few blocks (and a few MiB of them) are on their way at any time, and Add()
-// waits while that many are. With
-// `in_caller`, or when no thread can be had (memory short), the lines are
-// formed by Add() itself: the calling thread is the one that may read blobs.
+// waits while that many are. With `in_caller`, Add() forms the lines itself
+// (the calling thread is the one that may read blobs), and a thread of their
+// own hands them on, so the caller goes on reading while they are written.
+// When no thread can be had (memory short), the calling thread does all.
 //
 // Errors: the first failure of forming a line (the database error of a blob
 // read, std::bad_alloc) is raised by Finish(); no line is formed after it,
@@ -49,20 +50,29 @@ class LineFormer {
   void Finish();
 
  private:
+  // A block to form, or lines the caller formed.
   struct Job {
     size_t number;
     size_t bytes;
     std::unique_ptr<RowBlock> block;
+    std::string lines;
   };
 
   void Work();
   void Form(const RowBlock& block, std::string* lines) const;
   void FormInCaller(const RowBlock& block);
+  // Queues a job for the threads, waiting while too much is on its way;
+  // drops it after a failure.
+  void HandOver(Job job);
+  // The caller's formed lines, to the threads or, without any, to the sink.
+  void HandOnPending();
+  bool Failed();
   void Stop();
 
   const Query& query_;
   const RowFormatter& formatter_;
   Sink sink_;
+  const bool in_caller_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
