@@ -14,6 +14,7 @@
 #   bash bench/run.sh
 #   BENCH_LARGE=1 bash bench/run.sh    also T10M, 10,000,000 rows in a database
 #                                      of its own, to show that memory stays flat
+#   BENCH_TABLES="T B" bash bench/run.sh   only these tables, to measure one again
 # Repetitions: 5 where one takes a few seconds, 3 for the 1M-row table, 1 for
 # the blob table through the server (a round trip per blob call makes one
 # repetition take over a minute), so the run stays at a few minutes;
@@ -36,7 +37,7 @@ reps() {
 database=$work/bench.fdb
 large_database=$work/bench-large.fdb
 pidfile=$work/firebird.pid
-tables=(T100K T B)
+read -r -a tables <<<"${BENCH_TABLES:-T100K T B}"
 [ -n "${BENCH_LARGE:-}" ] && tables+=(T10M)
 
 # ---- Tools ----
@@ -235,9 +236,10 @@ cleanup
 
 # ---- Report ----
 
-ms() { median "${wall[$1]}"; }
-cpu_ms() { median "${cpu[$1]}"; }
-kib() { median "${rss[$1]}"; }
+# Figures of a table that was not measured are empty, and shown as "-".
+ms() { median "${wall[$1]:-}"; }
+cpu_ms() { median "${cpu[$1]:-}"; }
+kib() { median "${rss[$1]:-}"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else printf "-"}'; }
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 seconds() { if [ -n "$1" ]; then awk -v m="$1" 'BEGIN {printf "%.2f", m / 1000}'; else echo -; fi; }
@@ -276,7 +278,7 @@ growth() {
       "$(ratio "$(ms "$mode:$2:qelt")" "$(ms "$mode:$1:qelt")")" \
       "$(ratio "$(ms "$mode:$2:floor")" "$(ms "$mode:$1:floor")")" \
       "$(ratio "$(kib "$mode:$2:qelt")" "$(kib "$mode:$1:qelt")")" \
-      "$(ratio "${filesize[$mode:$2]}" "${filesize[$mode:$1]}")"
+      "$(ratio "${filesize[$mode:$2]:-}" "${filesize[$mode:$1]:-}")"
   done
 }
 growth T100K T
