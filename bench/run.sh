@@ -12,6 +12,9 @@
 # holds the headline ratios. See bench/README.md.
 #
 #   bash bench/run.sh
+#   BENCH_LARGE=1 bash bench/run.sh    also T10M, 10,000,000 rows in a database
+#                                      of its own, to show that memory stays flat
+#   BENCH_TABLES="T B" bash bench/run.sh   only these tables, to measure one again
 # Repetitions: 5 where one takes a few seconds, 3 for the 1M-row table, 1 for
 # the blob table through the server (a round trip per blob call makes one
 # repetition take over a minute), so the run stays at a few minutes;
@@ -25,13 +28,17 @@ out=$work/out
 reps() {
   if [ -n "${BENCH_REPS:-}" ]; then echo "$BENCH_REPS"; return; fi
   case $1:$2 in
+    *:T10M) echo 1 ;;
     *:T) echo 3 ;;
     server:B) echo 1 ;;
     *) echo 5 ;;
   esac
 }
 database=$work/bench.fdb
+large_database=$work/bench-large.fdb
 pidfile=$work/firebird.pid
+read -r -a tables <<<"${BENCH_TABLES:-T100K T B}"
+[ -n "${BENCH_LARGE:-}" ] && tables+=(T10M)
 
 # ---- Tools ----
 
@@ -58,6 +65,19 @@ fi
 # texts hold no line break, so the result file has one line per row.
 columns='ID INTEGER, NAME VARCHAR(40), AMOUNT NUMERIC(15,2), RATIO DOUBLE PRECISION,
   STAMP TIMESTAMP, DAY_ DATE, CODE CHAR(10), SMALL SMALLINT, BIG BIGINT, FL FLOAT'
+# Row :i of T (and of T10M).
+t_row=":i,
+      CASE WHEN MOD(:i, 50) = 0 THEN NULL
+           ELSE 'Name ' || :i || ' ' || SUBSTRING('abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'
+                                                  FROM 1 + MOD(:i, 26) FOR MOD(:i * 7, 25)) END,
+      (MOD(:i * 7919, 20000001) - 10000000) / 100.00,
+      :i / 7e0 * (1 - 2 * MOD(:i, 2)),
+      DATEADD(:i * 37 SECOND TO TIMESTAMP '2000-01-01 00:00:00'),
+      DATEADD(MOD(:i, 20000) DAY TO DATE '1990-01-01'),
+      'C' || MOD(:i * 13, 100000),
+      MOD(:i, 65536) - 32768,
+      CAST(:i AS BIGINT) * 1000003 * 1000,
+      :i / 3e0"
 generate_sql() {
   cat <<SQL
 SET WARNINGS OFF;
@@ -73,18 +93,7 @@ DECLARE i INTEGER = 1;
 BEGIN
   WHILE (i <= 1000000) DO
   BEGIN
-    INSERT INTO T VALUES (:i,
-      CASE WHEN MOD(:i, 50) = 0 THEN NULL
-           ELSE 'Name ' || :i || ' ' || SUBSTRING('abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ'
-                                                  FROM 1 + MOD(:i, 26) FOR MOD(:i * 7, 25)) END,
-      (MOD(:i * 7919, 20000001) - 10000000) / 100.00,
-      :i / 7e0 * (1 - 2 * MOD(:i, 2)),
-      DATEADD(:i * 37 SECOND TO TIMESTAMP '2000-01-01 00:00:00'),
-      DATEADD(MOD(:i, 20000) DAY TO DATE '1990-01-01'),
-      'C' || MOD(:i * 13, 100000),
-      MOD(:i, 65536) - 32768,
-      CAST(:i AS BIGINT) * 1000003 * 1000,
-      :i / 3e0);
+    INSERT INTO T VALUES ($t_row);
     i = i + 1;
   END
   i = 1;
@@ -102,17 +111,46 @@ COMMIT;
 SQL
 }
 
-# The cache is keyed by the generating script, so a changed script makes a
-# new database; it is built under a temporary name so that an interrupted
-# run never leaves a half-filled one behind.
-stamp=$(generate_sql "$database" | sha1sum | cut -c1-16)
-if [ ! -f "$database" ] || [ "$(cat "$database.stamp" 2>/dev/null)" != "$stamp" ]; then
-  echo "bench: creating $database (once)"
-  rm -f "$database" "$database.tmp" "$database.stamp"
-  generate_sql "$database.tmp" | ISC_USER=SYSDBA ISC_PASSWORD=masterkey isql-fb -q -b
-  mv "$database.tmp" "$database"
-  echo "$stamp" >"$database.stamp"
-fi
+# T10M, for BENCH_LARGE: 10,000,000 rows made like T's, in a database of its
+# own, so the main one is not made again when the setting changes.
+generate_large_sql() {
+  cat <<SQL
+SET WARNINGS OFF;
+SET SQL DIALECT 3;
+CREATE DATABASE '$1' USER 'SYSDBA' DEFAULT CHARACTER SET NONE;
+CREATE TABLE T10M ($columns);
+COMMIT;
+SET TERM ^;
+EXECUTE BLOCK AS
+DECLARE i INTEGER = 1;
+BEGIN
+  WHILE (i <= 10000000) DO
+  BEGIN
+    INSERT INTO T10M VALUES ($t_row);
+    i = i + 1;
+  END
+END^
+SET TERM ;^
+COMMIT;
+SQL
+}
+
+# make_database FILE GENERATOR: the cache is keyed by the generating script,
+# so a changed script makes a new database; it is built under a temporary
+# name so that an interrupted run never leaves a half-filled one behind.
+make_database() {
+  local file=$1 generator=$2 stamp
+  stamp=$("$generator" "$file" | sha1sum | cut -c1-16)
+  if [ ! -f "$file" ] || [ "$(cat "$file.stamp" 2>/dev/null)" != "$stamp" ]; then
+    echo "bench: creating $file (once)"
+    rm -f "$file" "$file.tmp" "$file.stamp"
+    "$generator" "$file.tmp" | ISC_USER=SYSDBA ISC_PASSWORD=masterkey isql-fb -q -b
+    mv "$file.tmp" "$file"
+    echo "$stamp" >"$file.stamp"
+  fi
+}
+make_database "$database" generate_sql
+[ -n "${BENCH_LARGE:-}" ] && make_database "$large_database" generate_large_sql
 
 # ---- Measuring ----
 
@@ -167,7 +205,9 @@ bench_table() {
     fi
     filesize[$key]=$(stat -c %s "$out/qelt.txt")
 
-    # isql's OUTPUT appends to an existing file.
+    # isql's OUTPUT appends to an existing file. It is left out for T10M,
+    # where it would take longer than everything else together.
+    [ "$table" = T10M ] && continue
     rm -f "$out/isql.txt"
     measure "$key:isql" isql-fb -b -q -u SYSDBA -p "$password" "$db" -i "$work/isql.sql"
     [ -s "$out/isql.txt" ] || { echo "bench: isql wrote nothing for $table" >&2; exit 1; }
@@ -179,67 +219,83 @@ bench_table() {
 # ---- Embedded, then the server (the server holds the file open while
 # attached, so the two never run on it at the same time) ----
 
-for table in T100K T B; do
-  bench_table embedded "$table" "$database" masterkey
+database_of() { if [ "$1" = T10M ]; then echo "$large_database"; else echo "$database"; fi; }
+
+for table in "${tables[@]}"; do
+  bench_table embedded "$table" "$(database_of "$table")" masterkey
 done
 
 bash scripts/firebird-server.sh start "$pidfile"
-# The server runs as firebird and must be able to reach and open the file.
-chown firebird:firebird "$database"
+# The server runs as firebird and must be able to reach and open the files.
+for table in "${tables[@]}"; do chown firebird:firebird "$(database_of "$table")"; done
 password=$(bash scripts/firebird-server.sh password)
-for table in T100K T B; do
-  bench_table server "$table" "localhost:$database" "$password"
+for table in "${tables[@]}"; do
+  bench_table server "$table" "localhost:$(database_of "$table")" "$password"
 done
 cleanup
 
 # ---- Report ----
 
-ms() { median "${wall[$1]}"; }
-cpu_ms() { median "${cpu[$1]}"; }
-kib() { median "${rss[$1]}"; }
+# Figures of a table that was not measured are empty, and shown as "-".
+ms() { median "${wall[$1]:-}"; }
+cpu_ms() { median "${cpu[$1]:-}"; }
+kib() { median "${rss[$1]:-}"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else printf "-"}'; }
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
+seconds() { if [ -n "$1" ]; then awk -v m="$1" 'BEGIN {printf "%.2f", m / 1000}'; else echo -; fi; }
+# What qelt's peak memory adds to the floor's, in MiB.
+over_floor() { awk -v q="$(kib "$1:qelt")" -v f="$(kib "$1:floor")" 'BEGIN {printf "%.1f", (q - f) / 1024}'; }
 
 echo
 echo "qelt export of \"select * from TABLE\": medians over reps, alternating floor, qelt, isql"
 echo "qelt: build/qelt of $(date -r "$work/qelt" '+%Y-%m-%d %H:%M:%S'), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-8s %-5s %8s %4s %8s %8s %8s %10s %9s %9s %9s %9s %9s %8s %8s\n' \
-  mode table rows reps floor_s qelt_s isql_s qelt/floor isql/qelt cpu_q/f floor_MiB qelt_MiB file_MiB rss/file rss/goal
+printf '%-8s %-5s %8s %4s %8s %8s %8s %10s %9s %9s %9s %9s %9s %8s %8s %9s\n' \
+  mode table rows reps floor_s qelt_s isql_s qelt/floor isql/qelt cpu_q/f floor_MiB qelt_MiB file_MiB rss/file rss/goal q-f_MiB
 for mode in embedded server; do
-  for table in T100K T B; do
+  for table in "${tables[@]}"; do
     k=$mode:$table
     size=${filesize[$k]}
     # The memory goal: at most 1.5 times the result file plus 32 MiB.
     goal_kib=$(awk -v s="$size" 'BEGIN {print 1.5 * s / 1024 + 32 * 1024}')
-    printf '%-8s %-5s %8s %4s %8.2f %8.2f %8.2f %10s %9s %9s %9s %9s %9s %8s %8s\n' \
+    printf '%-8s %-5s %8s %4s %8s %8s %8s %10s %9s %9s %9s %9s %9s %8s %8s %9s\n' \
       "$mode" "$table" "${rows[$k]}" "$(reps "$mode" "$table")" \
-      "$(awk -v m="$(ms "$k:floor")" 'BEGIN {print m / 1000}')" \
-      "$(awk -v m="$(ms "$k:qelt")" 'BEGIN {print m / 1000}')" \
-      "$(awk -v m="$(ms "$k:isql")" 'BEGIN {print m / 1000}')" \
+      "$(seconds "$(ms "$k:floor")")" "$(seconds "$(ms "$k:qelt")")" "$(seconds "$(ms "$k:isql")")" \
       "$(ratio "$(ms "$k:qelt")" "$(ms "$k:floor")")" \
       "$(ratio "$(ms "$k:isql")" "$(ms "$k:qelt")")" \
       "$(ratio "$(cpu_ms "$k:qelt")" "$(cpu_ms "$k:floor")")" \
       "$(mib "$(kib "$k:floor")")" "$(mib "$(kib "$k:qelt")")" "$(mib $((size / 1024)))" \
-      "$(ratio "$(kib "$k:qelt")" $((size / 1024)))" "$(ratio "$(kib "$k:qelt")" "$goal_kib")"
+      "$(ratio "$(kib "$k:qelt")" $((size / 1024)))" "$(ratio "$(kib "$k:qelt")" "$goal_kib")" \
+      "$(over_floor "$k")"
   done
 done
 
-echo
-echo "growth from T100K to T (10x the rows):"
-for mode in embedded server; do
-  printf '  %-8s qelt time x%s (floor x%s), qelt peak memory x%s, result file x%s\n' "$mode" \
-    "$(ratio "$(ms "$mode:T:qelt")" "$(ms "$mode:T100K:qelt")")" \
-    "$(ratio "$(ms "$mode:T:floor")" "$(ms "$mode:T100K:floor")")" \
-    "$(ratio "$(kib "$mode:T:qelt")" "$(kib "$mode:T100K:qelt")")" \
-    "$(ratio "${filesize[$mode:T]}" "${filesize[$mode:T100K]}")"
-done
+# growth FROM TO: how time and memory grow from one table to the other.
+growth() {
+  echo
+  echo "growth from $1 to $2 (10x the rows):"
+  for mode in embedded server; do
+    printf '  %-8s qelt time x%s (floor x%s), qelt peak memory x%s, result file x%s\n' "$mode" \
+      "$(ratio "$(ms "$mode:$2:qelt")" "$(ms "$mode:$1:qelt")")" \
+      "$(ratio "$(ms "$mode:$2:floor")" "$(ms "$mode:$1:floor")")" \
+      "$(ratio "$(kib "$mode:$2:qelt")" "$(kib "$mode:$1:qelt")")" \
+      "$(ratio "${filesize[$mode:$2]:-}" "${filesize[$mode:$1]:-}")"
+  done
+}
+growth T100K T
+[ -n "${BENCH_LARGE:-}" ] && growth T T10M
+
+# The largest of qelt's memory over the floor's, across tables and modes.
+largest_over_floor=$(for mode in embedded server; do
+  for table in "${tables[@]}"; do over_floor "$mode:$table"; echo; done
+done | sort -n | tail -1)
 
 echo
-printf 'headline: qelt/floor embedded T %s, server T %s, embedded B %s, server B %s; isql/qelt embedded T %s; qelt peak memory / goal (1.5 x file + 32 MiB) embedded T %s, B %s\n' \
+printf 'headline: qelt/floor embedded T %s, server T %s, embedded B %s, server B %s; isql/qelt embedded T %s; qelt peak memory over the floor at most %s MiB; qelt peak memory from T100K to T x%s embedded, x%s server\n' \
   "$(ratio "$(ms embedded:T:qelt)" "$(ms embedded:T:floor)")" \
   "$(ratio "$(ms server:T:qelt)" "$(ms server:T:floor)")" \
   "$(ratio "$(ms embedded:B:qelt)" "$(ms embedded:B:floor)")" \
   "$(ratio "$(ms server:B:qelt)" "$(ms server:B:floor)")" \
   "$(ratio "$(ms embedded:T:isql)" "$(ms embedded:T:qelt)")" \
-  "$(ratio "$(kib embedded:T:qelt)" "$(awk -v s="${filesize[embedded:T]}" 'BEGIN {print 1.5 * s / 1024 + 32768}')")" \
-  "$(ratio "$(kib embedded:B:qelt)" "$(awk -v s="${filesize[embedded:B]}" 'BEGIN {print 1.5 * s / 1024 + 32768}')")"
+  "$largest_over_floor" \
+  "$(ratio "$(kib embedded:T:qelt)" "$(kib embedded:T100K:qelt)")" \
+  "$(ratio "$(kib server:T:qelt)" "$(kib server:T100K:qelt)")"

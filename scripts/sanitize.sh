@@ -27,10 +27,11 @@ ASAN_OPTIONS+=:detect_stack_use_after_return=1
 # - the leak checker stops the threads through ptrace at exit, so it can't
 #   work in a process that strace traces; those tests run without it.
 # - the sanitizers reserve terabytes of address space for their shadow
-#   memory, so a process under an address-space limit can't even start; the
-#   tests of exhausted memory run in the plain build only.
-under_ptrace='ResultFileFakeTest\.TheSettingsFileIsReadTwice'
-address_limit='(LimitsTest|FailedRunServerTest)\.ExhaustedMemory'
+#   memory, so a process under an address-space or data limit can't even
+#   start; the tests of exhausted and of little memory run in the plain
+#   build only.
+under_ptrace='ResultFileFakeTest\.(TheSettingsFileIsReadAtStartUpAndThriceForThePath|SyncedBefore.*|WhereUnnamedFilesAreRefused)'
+address_limit='(LimitsTest|FailedRunServerTest)\.(ExhaustedMemory|ALarge.*InLittleMemory)'
 
 cd build-asan
 status=0

@@ -8,6 +8,7 @@
 #include "db/connection.h"
 #include "export/format_settings.h"
 #include "export/output_settings.h"
+#include "export/result_file.h"
 #include "export/statement_run.h"
 #include "platform/platform.h"
 #include "base/console.h"
@@ -62,8 +63,10 @@ void RunSequence(const std::vector<std::string>& given, const FormatSettings& se
     const FormatSettings result_settings = ResultFormatSettings(settings, output);
     Connection& connection =
         OpenDatabase(arguments.DatabasePath, arguments.UserName, arguments.Password);
-    RunStatement(connection.MainQuery, arguments.SqlSource, result_settings, output);
-    CloseDatabase(connection);
+    ResultFile result;
+    RunStatement(connection.MainQuery, arguments.SqlSource, result_settings, output, &result);
+    // The result takes its place once the work it shows is committed.
+    CloseDatabase(connection, [&result] { result.Publish(); });
   } else {
     ConsoleLine("Syntax:    QELT \"DatabasePath\" \"UserName\" \"Password\" \"SQL TEXT\"");
     ConsoleLine(
@@ -103,6 +106,6 @@ int Run(const std::vector<std::string>& arguments) {
     ReportError(Error("Exception", error.what()));
     status = 1;
   }
-  FlushConsoleAtExit();
+  FlushConsole();
   return status;
 }

@@ -83,7 +83,7 @@ void ConsoleLine(std::string_view text) {
 
 void ConsoleReportLine(std::string_view text) { Output().AppendLine(text); }
 
-void FlushConsoleAtExit() { Output().FlushQuietly(); }
+void FlushConsole() { Output().FlushQuietly(); }
 
 void WaitForEnter() {
   constexpr char kCarriageReturn = 13;

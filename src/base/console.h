@@ -3,7 +3,7 @@
 // Every line any part of the program shows goes through ConsoleLine(): the
 // text's bytes and CR LF are appended to a 128-byte buffer. On a terminal the
 // buffer is written out at the end of every line; on a file or a pipe only
-// when it is full and at the end of the process (FlushConsoleAtExit()). After
+// when it is full and at the end of the process (FlushConsole()). After
 // each line, a failed write of standard output raises EInOutError with the
 // error number; further bytes of that line are dropped, as the stream stops
 // accepting writes once one has failed.
@@ -45,8 +45,10 @@ void ConsoleLine(std::string_view text);
 // Writes one console line and ignores any failure.
 void ConsoleReportLine(std::string_view text);
 
-// Writes out what is left in the buffer; a failure is ignored.
-void FlushConsoleAtExit();
+// Writes out what the buffer holds; a failure is ignored. Called at the end
+// of the process, and before bytes reach standard output another way, so
+// that they come after every line before them.
+void FlushConsole();
 
 // Waits for ENTER on standard input; raises EInOutError on a failed read.
 void WaitForEnter();

@@ -25,8 +25,8 @@ size_t InfoNumber(const ClientCalls& c, const char* answer, size_t size, char wa
 
 }  // namespace
 
-void AppendBlobContent(Database* database, Transaction* transaction, ISC_QUAD id,
-                       std::string* out) {
+void ReadBlobContent(Database* database, Transaction* transaction, ISC_QUAD id,
+                     const std::function<void(const char* data, size_t size)>& take) {
   const ClientCalls& c = ClientLibrary();
   ISC_STATUS_ARRAY status;
   isc_blob_handle blob = 0;
@@ -49,23 +49,23 @@ void AppendBlobContent(Database* database, Transaction* transaction, ISC_QUAD id
   // more of them than segments, so the loop never spins.
   size_t empty_reads_left = InfoNumber(c, answer, sizeof answer, isc_info_blob_num_segments);
 
-  size_t start = out->size();
-  out->resize(start + total);
+  char segment[kMaxSegment];
   size_t done = 0;
   while (done < total) {
     auto ask = static_cast<unsigned short>(std::min<size_t>(kMaxSegment, total - done));
     unsigned short got = 0;
-    c.get_segment(status, &blob, &got, ask, &(*out)[start + done]);
+    c.get_segment(status, &blob, &got, ask, segment);
     // isc_segment: the segment was longer than the room asked for, and the
     // part delivered is good.
     if (status[1] > 0 && !StatusHolds(status, isc_segment)) fail(status);
     if (got == 0) {
       if (empty_reads_left == 0) break;
       --empty_reads_left;
+      continue;
     }
+    take(segment, got);
     done += got;
   }
-  out->resize(start + done);
 
   c.close_blob(status, &blob);
   CheckStatus(status);

@@ -21,16 +21,16 @@ Connection& OpenDatabase(const std::string& database_path, const std::string& us
   return *connection;
 }
 
-void CloseDatabase(Connection& connection) {
+void CloseDatabase(Connection& connection, const std::function<void()>& after_commit) {
   connection.MainQuery.Close();
 
-  std::exception_ptr commit_failure;
+  std::exception_ptr failure;
   if (connection.MainTransaction.active()) {
     connection.MainQuery.ReleaseStatement();
     try {
       connection.MainTransaction.Commit();
     } catch (const Error&) {
-      commit_failure = std::current_exception();
+      failure = std::current_exception();
       try {
         connection.MainTransaction.Rollback();
       } catch (const Error&) {
@@ -39,6 +39,13 @@ void CloseDatabase(Connection& connection) {
     }
     connection.MainTransaction.MarkEnded();
   }
+  if (!failure) {
+    try {
+      after_commit();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
   connection.MainDatabase.Detach();
-  if (commit_failure) std::rethrow_exception(commit_failure);
+  if (failure) std::rethrow_exception(failure);
 }

@@ -7,14 +7,17 @@
 // detach to their destruction.
 //
 // CloseDatabase() closes the query, commits the still-active transaction
-// (after releasing the prepared statement), and detaches. A failed commit is
-// followed by a rollback and the detach, and is then raised, so a run whose
-// work was not committed never ends as a success.
+// (after releasing the prepared statement), calls `after_commit` and
+// detaches. A failed commit is followed by a rollback and the detach, and is
+// then raised, so a run whose work was not committed never ends as a
+// success; `after_commit` is not called then. A failure of `after_commit` is
+// raised after the detach.
 //
 // Both raise the error of the failing step and catch nothing else.
 #ifndef QELT_DB_CONNECTION_H_
 #define QELT_DB_CONNECTION_H_
 
+#include <functional>
 #include <string>
 
 #include "db/database.h"
@@ -29,6 +32,6 @@ struct Connection {
 Connection& OpenDatabase(const std::string& database_path, const std::string& user_name,
                          const std::string& password);
 
-void CloseDatabase(Connection& connection);
+void CloseDatabase(Connection& connection, const std::function<void()>& after_commit);
 
 #endif  // QELT_DB_CONNECTION_H_

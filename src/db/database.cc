@@ -22,6 +22,7 @@ void Database::Open(const std::string& database_name, const std::string& user_na
                     const std::string& password) {
   const ClientCalls& c = ClientLibrary();
   if (database_name.empty()) throw EIBClientError("Database name is missing");
+  name_ = database_name;
   std::string dpb = ConnectionParameterBlock(user_name, password);
 
   ISC_STATUS_ARRAY status;

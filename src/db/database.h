@@ -25,10 +25,13 @@ class Database {
             const std::string& password);
   void Detach();
 
+  // The name it was opened with: a local path, or a server's connection string.
+  const std::string& name() const { return name_; }
   isc_db_handle* handle() { return &handle_; }
   unsigned short dialect() const { return dialect_; }
 
  private:
+  std::string name_;
   isc_db_handle handle_ = 0;
   unsigned short dialect_ = 3;
 };

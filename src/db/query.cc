@@ -301,10 +301,14 @@ void Query::CaptureRow() {
   cache_.CommitRow();
 }
 
-void Query::FetchAll() {
-  if (!cursor_open_ || cursor_at_end_) return;
-  while (FetchRow(true)) {
+void Query::FetchAll(const BlockTaker& taker) {
+  if (cursor_open_ && !cursor_at_end_) {
+    while (FetchRow(true)) {
+      if (taker && cache_.LastBlockFull()) taker(cache_.TakeBlock());
+    }
   }
+  if (!taker) return;
+  while (std::unique_ptr<RowBlock> block = cache_.TakeBlock()) taker(std::move(block));
 }
 
 // ---- Closing ----

@@ -8,7 +8,8 @@
 //     next calls the statement is for);
 //   Open() (prepares, binds the markers, opens the cursor and fetches row 1)
 //     or Execute() (prepares, binds, executes without a cursor);
-//   FetchAll(); RowCount(); then the rows, by number, from cache();
+//   FetchAll() (every complete block of rows handed to a taker as it fills,
+//     or all rows kept); RowCount(); TakeBlock() for kept rows, oldest first;
 //   Close() and ReleaseStatement() at the tear-down.
 // The query never starts, commits or rolls back its transaction.
 //
@@ -25,6 +26,8 @@
 #include <ibase.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,9 +56,17 @@ class Query {
   // select, a select for update): those are for Open(), all others for
   // Execute(), which then go on from the prepared statement.
   bool ServerReportsQuery();
+
+  // Takes the rows of one block: every row of it has been fetched.
+  using BlockTaker = std::function<void(std::unique_ptr<RowBlock>)>;
+
   void Open();
   void Execute();
-  void FetchAll();
+  // Fetches every remaining row. With a taker, each block of rows is handed
+  // to it once it is full, and the last one after the last row, row 1's
+  // block included; the cache keeps none of them. Without one, the rows stay
+  // in the cache. Either way RowCount() counts them all.
+  void FetchAll(const BlockTaker& taker = nullptr);
   void Close();
   // Closes the query and releases the prepared statement: the transaction
   // it works in is ending. An invalid statement handle is not an error.
@@ -65,11 +76,11 @@ class Query {
   // True after Open(), also when it found no rows; false after Execute().
   bool IsOpen() const { return open_; }
 
-  // The fields, and every fetched row's values in their order.
+  // The fields, in the order of every row's values.
   const std::vector<Field>& fields() const { return fields_; }
-  const RecordCache& cache() const { return cache_; }
-  // Gives back the memory of rows a reader is done with (see RecordCache).
-  void ReleaseRows(size_t first, size_t end) { cache_.ReleaseRows(first, end); }
+  // The oldest block of rows the cache keeps, which it gives up; null when
+  // it keeps none.
+  std::unique_ptr<RowBlock> TakeBlock() { return cache_.TakeBlock(); }
 
   Database* database() const { return database_; }
   Transaction* transaction() const { return transaction_; }

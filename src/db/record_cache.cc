@@ -1,75 +1,69 @@
 #include "db/record_cache.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace {
 
-constexpr int kTextBlockBits = 20;
-constexpr size_t kTextBlockSize = size_t{1} << kTextBlockBits;  // 1 MiB
 constexpr int kLengthBits = 16;
+constexpr size_t kMaxTextPerBlock = size_t{4} << 20;
 
 }  // namespace
+
+RowBlock::RowBlock(size_t field_count, size_t rows, size_t text_capacity)
+    : field_count_(field_count),
+      capacity_(rows),
+      // Not zeroed: a row's slots and flags are all written before it counts.
+      slots_(new uint64_t[rows * field_count]),
+      nulls_(new uint8_t[rows * field_count]) {
+  text_.reserve(text_capacity);
+}
+
+std::string_view RowBlock::Text(uint64_t slot) const {
+  size_t size = slot & ((uint64_t{1} << kLengthBits) - 1);
+  return std::string_view(text_.data() + (slot >> kLengthBits), size);
+}
+
+size_t RowBlock::bytes() const {
+  return capacity_ * field_count_ * (sizeof(uint64_t) + sizeof(uint8_t)) + text_.capacity();
+}
 
 void RecordCache::Reset(size_t field_count) {
   field_count_ = field_count;
   row_count_ = 0;
-  rows_.clear();
-  text_blocks_.clear();
-  text_used_ = 0;
+  blocks_.clear();
+  text_hint_ = 0;
 }
 
 uint64_t* RecordCache::BeginRow(uint8_t** nulls) {
-  size_t block = row_count_ / kRowsPerBlock;
-  if (block == rows_.size()) {
-    size_t n = kRowsPerBlock * field_count_;
-    // Its rows' text goes to the current block or later ones.
-    size_t first_text = text_blocks_.empty() ? 0 : text_blocks_.size() - 1;
-    // Not zeroed: a row's slots and flags are all written before it counts.
-    rows_.push_back({std::unique_ptr<uint64_t[]>(new uint64_t[n]),
-                     std::unique_ptr<uint8_t[]>(new uint8_t[n]), first_text});
+  if (blocks_.empty() || LastBlockFull()) {
+    blocks_.push_back(std::make_unique<RowBlock>(field_count_, kRowsPerBlock, text_hint_));
   }
-  size_t start = (row_count_ % kRowsPerBlock) * field_count_;
-  *nulls = rows_[block].nulls.get() + start;
-  return rows_[block].slots.get() + start;
+  RowBlock& block = *blocks_.back();
+  *nulls = block.nulls_.get() + block.size_ * field_count_;
+  return block.slots_.get() + block.size_ * field_count_;
 }
 
-void RecordCache::ReleaseRows(size_t first, size_t end) {
-  end = std::min(end, row_count_);
-  const size_t first_block = first / kRowsPerBlock;
-  // The last block counts as filled once the range reaches the last row.
-  const size_t end_block =
-      end == row_count_ ? (end + kRowsPerBlock - 1) / kRowsPerBlock : end / kRowsPerBlock;
-  for (size_t block = first_block; block < end_block; ++block) {
-    rows_[block].slots.reset();
-    rows_[block].nulls.reset();
-  }
-  if (text_blocks_.empty() || end_block <= first_block) return;
-  // The rows before the range have their text in text blocks up to the one
-  // the range's first row block started in, the rows after it from the one
-  // their own first block started in. The last text block stays, as new
-  // text would go there.
-  size_t low = first_block == 0 ? 0 : rows_[first_block].first_text_block + 1;
-  size_t high = end_block < rows_.size() ? rows_[end_block].first_text_block
-                                         : text_blocks_.size() - 1;
-  for (size_t block = low; block < high; ++block) text_blocks_[block].reset();
+bool RecordCache::LastBlockFull() const {
+  if (blocks_.empty()) return false;
+  const RowBlock& block = *blocks_.back();
+  return block.size_ == block.capacity_ || block.text_.size() >= kMaxTextPerBlock;
+}
+
+void RecordCache::CommitRow() {
+  ++blocks_.back()->size_;
+  ++row_count_;
+  if (LastBlockFull()) text_hint_ = blocks_.back()->text_.size();
 }
 
 uint64_t RecordCache::StoreText(const char* data, size_t size) {
-  // A value never straddles two blocks; its length always fits one.
-  if (text_blocks_.empty() || kTextBlockSize - text_used_ < size) {
-    text_blocks_.push_back(std::unique_ptr<char[]>(new char[kTextBlockSize]));
-    text_used_ = 0;
-  }
-  uint64_t position = ((text_blocks_.size() - 1) << kTextBlockBits) + text_used_;
-  if (size > 0) std::memcpy(text_blocks_.back().get() + text_used_, data, size);
-  text_used_ += size;
+  std::string& text = blocks_.back()->text_;
+  uint64_t position = text.size();
+  text.append(data, size);
   return (position << kLengthBits) | size;
 }
 
-std::string_view RecordCache::Text(uint64_t slot) const {
-  size_t size = slot & ((uint64_t{1} << kLengthBits) - 1);
-  uint64_t position = slot >> kLengthBits;
-  const char* block = text_blocks_[position >> kTextBlockBits].get();
-  return std::string_view(block + (position & (kTextBlockSize - 1)), size);
+std::unique_ptr<RowBlock> RecordCache::TakeBlock() {
+  // Only the newest block can be empty: one whose first row is not committed.
+  if (blocks_.empty() || blocks_.front()->size_ == 0) return nullptr;
+  std::unique_ptr<RowBlock> block = std::move(blocks_.front());
+  blocks_.pop_front();
+  return block;
 }

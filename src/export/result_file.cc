@@ -1,42 +1,37 @@
 #include "export/result_file.h"
 
-#include "export/result_lines.h"
-#include "export/row_text.h"
 #include "base/console.h"
 #include "base/errors.h"
-#include "platform/platform.h"
 
-namespace {
+void ResultFile::Begin(const std::string& path) { begun_ = file_.Create(path); }
 
-std::string ResultPath(const std::string& program_directory) {
-  return platform::ReadProfileString(program_directory + "qelt.ini", "SELECT", "OutFile",
-                                     program_directory + "qeltresult.txt");
+void ResultFile::Append(std::string_view bytes) {
+  if (!begun_ || write_failed_) return;
+  if (!file_.Write(bytes.data(), bytes.size())) write_failed_ = true;
 }
 
-}  // namespace
-
-void ExportResult(Query& query, int rows, const std::string& program_directory,
-                  const FormatSettings& settings, const OutputSettings& output) {
-  ConsoleLine("> Writing Result to: \"" + ResultPath(program_directory) + "\"");
-
-  RowFormatter formatter(settings, output);
-  std::vector<std::string> content =
-      FormResultLines(query, static_cast<size_t>(rows), formatter);
-  if (output.header) {
-    std::string header;
-    formatter.AppendHeader(query, &header);
-    content.insert(content.begin(), header + "\r\n");
+void ResultFile::Finish(const std::string& path, const std::string& database) {
+  path_ = path;
+  // Replacing the database file with its own rows would destroy it.
+  if (!begun_ || platform::SameFile(path, database)) RaiseFor(platform::FileOutcome::kCantCreate);
+  platform::FileOutcome outcome = file_.Finish(path);
+  if (outcome == platform::FileOutcome::kDone && write_failed_) {
+    outcome = platform::FileOutcome::kWriteFailed;
   }
-
-  // The path is looked up again: this value is the one written to.
-  WriteResultFile(ResultPath(program_directory), content);
+  if (outcome != platform::FileOutcome::kDone) RaiseFor(outcome);
+  finished_ = true;
 }
 
-void WriteResultFile(const std::string& path, const std::vector<std::string>& content) {
-  platform::ReplacementFile file;
-  if (!file.Create(path)) throw EFCreateError("Datei " + path + " kann nicht erstellt werden");
-  for (const std::string& block : content) {
-    if (!file.Write(block.data(), block.size())) throw EWriteError("Stream-Write-Fehler");
-  }
-  if (!file.Commit()) throw EWriteError("Stream-Write-Fehler");
+void ResultFile::Publish() {
+  if (!finished_) return;
+  finished_ = false;
+  // The target may be standard output itself: the lines before come first.
+  FlushConsole();
+  platform::FileOutcome outcome = file_.Publish();
+  if (outcome != platform::FileOutcome::kDone) RaiseFor(outcome);
+}
+
+void ResultFile::RaiseFor(platform::FileOutcome outcome) const {
+  if (outcome == platform::FileOutcome::kWriteFailed) throw EWriteError("Stream-Write-Fehler");
+  throw EFCreateError("Datei " + path_ + " kann nicht erstellt werden");
 }

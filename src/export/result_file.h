@@ -1,32 +1,45 @@
-// The export step: a query's rows written to the result file.
+// The result file of a run: the bytes of a query's lines streamed into a new
+// file, which takes the target's place only once the run's work is committed.
 //
-// ExportResult() looks up the result path (key "OutFile" of section
-// "SELECT" in qelt.ini in the program directory, or qeltresult.txt there),
-// writes "> Writing Result to: "{path}"", forms every row's line, looks the
-// path up a second time and writes all lines, each followed by CR LF, to
-// that path: first the line of the columns' names when the output settings
-// ask for a header. With no rows the file holds that line alone, or nothing.
-// The file is replaced only when every byte is out: until then an earlier
-// result file stays as it was.
+// Order of calls:
+//   ResultFile file;
+//   file.Begin(path);               the new file starts beside `path`
+//   file.Append(bytes) ...          from one thread at a time
+//   file.Finish(path, database);    readied for `path`, the target at the end
+//   ... the commit ...
+//   file.Publish();                 the content takes the target's place
+// A file that is never published leaves nothing behind, and the target
+// stays as it was. Publish() does nothing when nothing was finished.
 //
-// Errors: whatever forming a line raises (a blob that can't be read),
-// EFCreateError "Datei {path} kann nicht erstellt werden" when the file can't
-// be created, EWriteError "Stream-Write-Fehler" when writing it fails.
+// Errors: Begin() and Append() raise nothing; a write that fails is kept
+// and raised by Finish(). Finish() raises EFCreateError "Datei {path} kann
+// nicht erstellt werden" when the target can't be created or replaced, or is
+// the file `database` names (the run's own database), and EWriteError
+// "Stream-Write-Fehler" when the content can't be written out. Publish()
+// raises the same two when putting the content in place fails.
 #ifndef QELT_EXPORT_RESULT_FILE_H_
 #define QELT_EXPORT_RESULT_FILE_H_
 
 #include <string>
-#include <vector>
+#include <string_view>
 
-class Query;
-struct FormatSettings;
-struct OutputSettings;
+#include "platform/platform.h"
 
-void ExportResult(Query& query, int rows, const std::string& program_directory,
-                  const FormatSettings& settings, const OutputSettings& output);
+class ResultFile {
+ public:
+  void Begin(const std::string& path);
+  void Append(std::string_view bytes);
+  void Finish(const std::string& path, const std::string& database);
+  void Publish();
 
-// Replaces the file at `path` by the blocks of `content`, one after the
-// other, the careful way.
-void WriteResultFile(const std::string& path, const std::vector<std::string>& content);
+ private:
+  [[noreturn]] void RaiseFor(platform::FileOutcome outcome) const;
+
+  platform::ReplacementFile file_;
+  bool begun_ = false;
+  bool write_failed_ = false;
+  bool finished_ = false;
+  std::string path_;
+};
 
 #endif  // QELT_EXPORT_RESULT_FILE_H_

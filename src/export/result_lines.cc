@@ -1,94 +1,165 @@
 #include "export/result_lines.h"
 
 #include <algorithm>
-#include <exception>
-#include <thread>
 
 #include "db/query.h"
 #include "export/row_text.h"
 
 namespace {
 
-// The content is held in blocks of about this size: it grows without being
-// copied, and goes out one block per write.
-constexpr size_t kBlockSize = size_t{1} << 20;
-// A thread of its own is worth it from this many row blocks on.
-constexpr size_t kMinBlocksPerStretch = 4;
-constexpr size_t kMaxStretches = 8;
+constexpr size_t kPieceSize = size_t{1} << 20;
+constexpr size_t kMaxThreads = 8;
+// Enough for every thread to form a block while the one whose turn it is
+// hands its lines on; few enough to keep memory flat. A block can always be
+// on its way, however large.
+constexpr size_t kBlocksPerThread = 4;
+constexpr size_t kMaxBytesOnTheirWay = size_t{16} << 20;
 
-struct Stretch {
-  size_t first = 0;
-  size_t end = 0;
-  std::vector<std::string> content;
-  std::exception_ptr failure;
-  bool in_thread = false;
-};
-
-void FormStretch(Query& query, const RowFormatter& formatter, Stretch* stretch) {
-  try {
-    std::vector<std::string>& content = stretch->content;
-    for (size_t row = stretch->first; row < stretch->end; ++row) {
-      if (content.empty() || content.back().size() >= kBlockSize) {
-        content.emplace_back();
-        content.back().reserve(kBlockSize + kBlockSize / 4);
-      }
-      formatter.AppendRow(query, row, &content.back());
-      content.back() += "\r\n";
-      // A row is visited once: its memory can go as soon as its line is formed.
-      if ((row + 1) % RecordCache::kRowsPerBlock == 0) query.ReleaseRows(stretch->first, row + 1);
-    }
-    query.ReleaseRows(stretch->first, stretch->end);
-  } catch (...) {
-    stretch->failure = std::current_exception();
-  }
-}
-
-size_t StretchCount(const Query& query, size_t rows) {
-  for (const Field& field : query.fields()) {
-    if (field.kind == ValueKind::kBlob) return 1;
-  }
-  size_t blocks = rows / RecordCache::kRowsPerBlock;
-  size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::max<size_t>(1, std::min({cores, kMaxStretches, blocks / kMinBlocksPerStretch}));
+// The calling thread keeps a core for fetching.
+size_t ThreadCount() {
+  size_t cores = std::thread::hardware_concurrency();
+  return std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, kMaxThreads);
 }
 
 }  // namespace
 
-std::vector<std::string> FormResultLines(Query& query, size_t rows,
-                                         const RowFormatter& formatter) {
-  // Stretches start at row blocks, so no two release the same block.
-  const size_t count = StretchCount(query, rows);
-  const size_t blocks_each =
-      (rows + RecordCache::kRowsPerBlock - 1) / RecordCache::kRowsPerBlock / count;
-  std::vector<Stretch> stretches(count);
+LineFormer::LineFormer(const Query& query, const RowFormatter& formatter, Sink sink,
+                       bool in_caller)
+    : query_(query), formatter_(formatter), sink_(std::move(sink)), in_caller_(in_caller) {
+  // Lines formed by the caller are handed on in order by one thread.
+  const size_t count = in_caller ? 1 : ThreadCount();
+  threads_.reserve(count);
   for (size_t i = 0; i < count; ++i) {
-    stretches[i].first = i * blocks_each * RecordCache::kRowsPerBlock;
-    stretches[i].end = i + 1 == count ? rows : (i + 1) * blocks_each * RecordCache::kRowsPerBlock;
-  }
-
-  // The calling thread takes the first stretch, and any that found no
-  // thread (one can't be had when memory is short). Nothing may throw while
-  // threads run, so their room is made first.
-  std::vector<std::thread> threads;
-  threads.reserve(count - 1);
-  for (size_t i = 1; i < count; ++i) {
     try {
-      threads.emplace_back(FormStretch, std::ref(query), std::cref(formatter), &stretches[i]);
-      stretches[i].in_thread = true;
+      threads_.emplace_back(&LineFormer::Work, this);
     } catch (const std::exception&) {
-      // Formed below, in this thread.
+      break;  // the threads there are do the work, or the caller does
     }
   }
-  FormStretch(query, formatter, &stretches[0]);
-  for (size_t i = 1; i < count; ++i) {
-    if (!stretches[i].in_thread) FormStretch(query, formatter, &stretches[i]);
-  }
-  for (std::thread& thread : threads) thread.join();
+}
 
-  std::vector<std::string> content;
-  for (Stretch& stretch : stretches) {
-    if (stretch.failure) std::rethrow_exception(stretch.failure);
-    for (std::string& block : stretch.content) content.push_back(std::move(block));
+LineFormer::~LineFormer() { Stop(); }
+
+void LineFormer::Add(std::unique_ptr<RowBlock> block) {
+  if (in_caller_ || threads_.empty()) {
+    if (Failed()) return;
+    try {
+      FormInCaller(*block);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      failure_ = std::current_exception();
+    }
+    return;
   }
-  return content;
+  const size_t bytes = block->bytes();
+  HandOver({0, bytes, std::move(block), std::string()});
+}
+
+bool LineFormer::Failed() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return failure_ != nullptr;
+}
+
+void LineFormer::HandOver(Job job) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] {
+    return failure_ || added_ == handed_on_ ||
+           (added_ - handed_on_ < threads_.size() * kBlocksPerThread &&
+            bytes_on_their_way_ + job.bytes <= kMaxBytesOnTheirWay);
+  });
+  if (failure_) return;
+  job.number = added_++;
+  bytes_on_their_way_ += job.bytes;
+  waiting_.push_back(std::move(job));
+  changed_.notify_all();
+}
+
+void LineFormer::HandOnPending() {
+  if (pending_.empty()) return;
+  if (threads_.empty()) {
+    sink_(pending_);
+    pending_.clear();
+    return;
+  }
+  const size_t bytes = pending_.size();
+  HandOver({0, bytes, nullptr, std::move(pending_)});
+  pending_ = std::string();
+}
+
+void LineFormer::Finish() {
+  if (!Failed()) HandOnPending();
+  if (!threads_.empty()) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return failure_ || handed_on_ == added_; });
+  }
+  Stop();
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+void LineFormer::Work() {
+  for (;;) {
+    Job job{};
+    bool form;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
+      if (stopping_) return;
+      job = std::move(waiting_.front());
+      waiting_.pop_front();
+      form = !failure_;
+    }
+    std::string lines = std::move(job.lines);
+    std::exception_ptr failed;
+    if (form && job.block) {
+      try {
+        Form(*job.block, &lines);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    }
+    job.block.reset();
+
+    // Lines go on in the order of their rows: each block waits its turn.
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return stopping_ || handed_on_ == job.number; });
+    if (stopping_) return;
+    if (failed && !failure_) failure_ = failed;
+    if (!failure_) {
+      lock.unlock();
+      sink_(lines);
+      lock.lock();
+    }
+    ++handed_on_;
+    bytes_on_their_way_ -= job.bytes;
+    changed_.notify_all();
+  }
+}
+
+void LineFormer::Form(const RowBlock& block, std::string* lines) const {
+  for (size_t row = 0; row < block.size(); ++row) {
+    formatter_.AppendRow(query_, block, row, lines);
+    *lines += "\r\n";
+  }
+}
+
+void LineFormer::FormInCaller(const RowBlock& block) {
+  RowFormatter::Spill spill = [this](std::string* out) {
+    if (out->size() >= kPieceSize) HandOnPending();
+  };
+  for (size_t row = 0; row < block.size(); ++row) {
+    formatter_.AppendRow(query_, block, row, &pending_, spill);
+    pending_ += "\r\n";
+    spill(&pending_);
+  }
+}
+
+void LineFormer::Stop() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& thread : threads_) {
+    if (thread.joinable()) thread.join();
+  }
 }

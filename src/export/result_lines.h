@@ -1,29 +1,91 @@
-// Every fetched row's line of the result file, formed before the file is
-// touched.
+// Every fetched row's line, formed block by block and handed on in row order.
 //
-// FormResultLines() forms the lines of rows 0 to rows - 1 of a query whose
-// rows are all fetched, each line followed by CR LF, and returns them in
-// order as blocks of about 1 MiB, ready to be written one after the other.
-// Each row's memory in the record cache is given back once its line is
-// formed. A result without blob columns is formed by several threads, each
-// taking one stretch of rows, when the machine has the cores and the result
-// has the rows for it; blob content is read in the calling thread, row by row,
-// since every client call belongs there.
+//   LineFormer former(query, formatter, sink, in_caller);
+//   former.Add(block) ...      each block of rows, in order, as it is fetched
+//   former.Finish();           waits for the last line to reach the sink
 //
-// Errors: what forming a line raises (the database error of a blob read,
-// std::bad_alloc), the first stretch's first; the lines formed so far are
-// dropped.
+// Each line is followed by CR LF; `sink` gets the bytes in row order, a
+// block's lines or about 1 MiB at a time, from one thread at a time. A
+// block's memory is given back once its lines are formed. Lines are formed by
+// threads of their own, so that the calling thread can go on fetching; only a
+// few blocks (and a few MiB of them) are on their way at any time, and Add()
+// waits while that many are. With `in_caller`, Add() forms the lines itself
+// (the calling thread is the one that may read blobs), and a thread of their
+// own hands them on, so the caller goes on reading while they are written.
+// When no thread can be had (memory short), the calling thread does all.
+//
+// Errors: the first failure of forming a line (the database error of a blob
+// read, std::bad_alloc) is raised by Finish(); no line is formed after it,
+// and later blocks are dropped as they come. The destructor stops the
+// threads and drops whatever was not handed on.
 #ifndef QELT_EXPORT_RESULT_LINES_H_
 #define QELT_EXPORT_RESULT_LINES_H_
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 class Query;
+class RowBlock;
 class RowFormatter;
 
-std::vector<std::string> FormResultLines(Query& query, size_t rows,
-                                         const RowFormatter& formatter);
+class LineFormer {
+ public:
+  using Sink = std::function<void(std::string_view bytes)>;
+
+  LineFormer(const Query& query, const RowFormatter& formatter, Sink sink, bool in_caller);
+  ~LineFormer();
+  LineFormer(const LineFormer&) = delete;
+  LineFormer& operator=(const LineFormer&) = delete;
+
+  void Add(std::unique_ptr<RowBlock> block);
+  void Finish();
+
+ private:
+  // A block to form, or lines the caller formed.
+  struct Job {
+    size_t number;
+    size_t bytes;
+    std::unique_ptr<RowBlock> block;
+    std::string lines;
+  };
+
+  void Work();
+  void Form(const RowBlock& block, std::string* lines) const;
+  void FormInCaller(const RowBlock& block);
+  // Queues a job for the threads, waiting while too much is on its way;
+  // drops it after a failure.
+  void HandOver(Job job);
+  // The caller's formed lines, to the threads or, without any, to the sink.
+  void HandOnPending();
+  bool Failed();
+  void Stop();
+
+  const Query& query_;
+  const RowFormatter& formatter_;
+  Sink sink_;
+  const bool in_caller_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job> waiting_;
+  size_t added_ = 0;      // blocks added
+  size_t handed_on_ = 0;  // blocks whose lines went to the sink, in order
+  size_t bytes_on_their_way_ = 0;
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+  std::vector<std::thread> threads_;
+
+  // Formed in the calling thread and not yet handed on.
+  std::string pending_;
+};
 
 #endif  // QELT_EXPORT_RESULT_LINES_H_

@@ -49,27 +49,27 @@ void RowFormatter::AppendHeader(const Query& query, std::string* out) const {
   }
 }
 
-void RowFormatter::AppendRow(const Query& query, size_t row, std::string* out) const {
+void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t row,
+                             std::string* out, const Spill& spill) const {
   const std::vector<Field>& fields = query.fields();
-  const uint64_t* slots = query.cache().RowSlots(row);
-  const uint8_t* nulls = query.cache().RowNulls(row);
+  const uint64_t* slots = block.Slots(row);
+  const uint8_t* nulls = block.Nulls(row);
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i > 0) out->push_back('\t');
     if (nulls[i]) {
       out->append(null_text_);
-      continue;
+    } else {
+      AppendValue(query, block, fields[i], slots[i], out, spill);
     }
-    const size_t start = out->size();
-    AppendValue(query, fields[i], slots[i], out);
-    if (escape_) EscapeFrom(start, out);
   }
 }
 
-void RowFormatter::AppendValue(const Query& query, const Field& field, uint64_t slot,
-                               std::string* out) const {
+void RowFormatter::AppendValue(const Query& query, const RowBlock& block, const Field& field,
+                               uint64_t slot, std::string* out, const Spill& spill) const {
+  const size_t start = out->size();
   switch (field.kind) {
     case ValueKind::kText: {
-      std::string_view text = query.cache().Text(slot);
+      std::string_view text = block.Text(slot);
       out->append(text.substr(0, text.find('\0')));
       break;
     }
@@ -100,16 +100,24 @@ void RowFormatter::AppendValue(const Query& query, const Field& field, uint64_t 
       if (slot != 0) {
         ISC_QUAD id;
         std::memcpy(&id, &slot, sizeof id);
-        AppendBlobContent(query.database(), query.transaction(), id, out);
+        // Each segment is escaped as it comes, before `spill` may take it.
+        ReadBlobContent(query.database(), query.transaction(), id,
+                        [this, out, &spill](const char* data, size_t size) {
+                          const size_t segment_start = out->size();
+                          out->append(data, size);
+                          if (escape_) EscapeFrom(segment_start, out);
+                          if (spill) spill(out);
+                        });
       }
       break;
     case ValueKind::kBoolean:
       out->append(slot != 0 ? "TRUE" : "FALSE");
       break;
     case ValueKind::kInt128:
-      AppendInt128Text(query.cache().Text(slot).data(), field.scale, decimal_separator_, out);
+      AppendInt128Text(block.Text(slot).data(), field.scale, decimal_separator_, out);
       break;
     case ValueKind::kNull:  // never reached: every value is NULL
       break;
   }
+  if (escape_ && field.kind != ValueKind::kBlob) EscapeFrom(start, out);
 }

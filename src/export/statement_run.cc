@@ -4,7 +4,7 @@
 #include "db/query.h"
 #include "base/text_lines.h"
 #include "export/output_settings.h"
-#include "export/result_file.h"
+#include "export/result_export.h"
 #include "base/console.h"
 #include "base/errors.h"
 #include "platform/platform.h"
@@ -33,24 +33,29 @@ bool BeginsWithSelect(const std::string& text) {
 
 // Fetches the remaining rows and exports them. Its failures end the run like
 // every other error: a result that was not completely written must never be
-// reported as a success.
+// reported as a success. A command, or a query whose first fetch found no
+// row, has nothing to fetch and leaves the result file alone, unless the
+// output settings ask for a file of no rows.
 void FetchAndExport(Query& query, const std::string& program_directory,
-                    const FormatSettings& settings, const OutputSettings& output) {
-  query.FetchAll();
-  int rows = query.RowCount();
-  if (rows > 0) {
-    ConsoleLine("> Found SQL Result: " + std::to_string(rows) + " rows");
-    ExportResult(query, rows, program_directory, settings, output);
-  } else if (output.write_empty_result && query.IsOpen()) {
+                    const FormatSettings& settings, const OutputSettings& output,
+                    ResultFile* result) {
+  if (query.RowCount() <= 0) {
     // A loader must not take an earlier run's rows for this one's.
-    ExportResult(query, 0, program_directory, settings, output);
+    if (output.write_empty_result && query.IsOpen()) {
+      ResultExport(query, program_directory, settings, output, result).Write();
+    }
+    return;
   }
+  ResultExport step(query, program_directory, settings, output, result);
+  step.FetchRows();
+  ConsoleLine("> Found SQL Result: " + std::to_string(query.RowCount()) + " rows");
+  step.Write();
 }
 
 }  // namespace
 
 void RunStatement(Query& query, const std::string& sql_source, const FormatSettings& settings,
-                  const OutputSettings& output) {
+                  const OutputSettings& output, ResultFile* result) {
   query.Close();
   query.ClearSql();
 
@@ -74,6 +79,6 @@ void RunStatement(Query& query, const std::string& sql_source, const FormatSetti
   }
 
   std::string program_directory = platform::ProgramDirectory();
-  FetchAndExport(query, program_directory, settings, output);
+  FetchAndExport(query, program_directory, settings, output, result);
   ConsoleLine("> Ready.");
 }

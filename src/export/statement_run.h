@@ -7,8 +7,10 @@
 // otherwise the text itself is. A text that begins with SELECT (after blanks,
 // in any letter case) is opened, every other one executed; with the output
 // settings' QueryBy=Server, the statement is prepared first and opened when
-// the server reports it as a query. A query without rows writes no result
-// file unless the output settings ask for one.
+// the server reports it as a query. The rows of a query go to `result` (see
+// ResultExport), which the caller publishes once the run's work is
+// committed. A query without rows writes no result file unless the output
+// settings ask for one.
 //
 // Every failure is raised to the caller, which reports it: EFOpenError
 // "Datei {name} kann nicht geöffnet werden" for a file that can't be read,
@@ -21,10 +23,11 @@
 #include <string>
 
 class Query;
+class ResultFile;
 struct FormatSettings;
 struct OutputSettings;
 
 void RunStatement(Query& query, const std::string& sql_source, const FormatSettings& settings,
-                  const OutputSettings& output);
+                  const OutputSettings& output, ResultFile* result);
 
 #endif  // QELT_EXPORT_STATEMENT_RUN_H_

@@ -1,4 +1,4 @@
-// Program path, file search, file reading and the result file on POSIX.
+// Program path, file search and file reading on POSIX.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -113,82 +112,6 @@ bool ReadWholeFile(const std::string& name, std::string* content) {
   }
   close(fd);
   return ok;
-}
-
-// ---- ReplacementFile ----
-
-ReplacementFile::~ReplacementFile() { Discard(); }
-
-bool ReplacementFile::Create(const std::string& target) {
-  if (target.empty()) return false;
-  struct stat st;
-  const bool replaces = stat(target.c_str(), &st) == 0;
-  if (replaces) {
-    if (!S_ISREG(st.st_mode)) {
-      // A FIFO or a device can't be replaced; it is written as it is.
-      int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd < 0) return false;
-      handle_ = fd;
-      direct_ = true;
-      return true;
-    }
-    // A read-only file is not replaced behind the user's back, not even for
-    // a user whom the system would let write it.
-    if ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return false;
-  }
-  // Follow a link, so the file it points to is what gets replaced.
-  char resolved[PATH_MAX];
-  target_ = realpath(target.c_str(), resolved) ? std::string(resolved) : target;
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_path_ = target_ + ".qelt-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    int fd = open(temp_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      handle_ = fd;
-      if (replaces) {
-        // The new file takes the place of the old one, and so its owner
-        // and access rights: a result kept private stays private. Only the
-        // system administrator may give a file away (EPERM for anyone
-        // else, who then owns it, as when the file is first made).
-        if (fchown(fd, st.st_uid, st.st_gid) != 0 && errno != EPERM) return false;
-        if (fchmod(fd, st.st_mode & 07777) != 0) return false;
-      }
-      return true;
-    }
-    if (errno != EEXIST) break;
-  }
-  temp_path_.clear();
-  return false;
-}
-
-bool ReplacementFile::Write(const char* data, size_t size) {
-  if (handle_ < 0) return false;
-  while (size > 0) {
-    ssize_t n = write(static_cast<int>(handle_), data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReplacementFile::Commit() {
-  if (handle_ < 0) return false;
-  int fd = static_cast<int>(handle_);
-  handle_ = -1;
-  if (close(fd) != 0) return false;
-  if (direct_) return true;
-  if (rename(temp_path_.c_str(), target_.c_str()) != 0) return false;
-  temp_path_.clear();
-  return true;
-}
-
-void ReplacementFile::Discard() {
-  if (handle_ >= 0) close(static_cast<int>(handle_));
-  handle_ = -1;
-  if (!temp_path_.empty()) unlink(temp_path_.c_str());
-  temp_path_.clear();
 }
 
 }  // namespace platform

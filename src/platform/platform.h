@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,34 +78,60 @@ bool ReadWholeFile(const std::string& name, std::string* content);
 
 // ---- Result file --------------------------------------------------------------
 
-// A file written the careful way: the content goes to a new file beside the
-// target, and Commit() puts it in the target's place only when every byte is
-// out. Until then the target stays as it was; the destructor removes the new
-// file of an uncommitted write. A target that exists and is not a regular
-// file (a FIFO, a device) is written directly instead.
+// A file written the careful way. The content grows in a new file that no one
+// sees (an unnamed one where the system has them, so a process killed at any
+// moment leaves nothing behind; else one with a short temporary name that the
+// destructor removes), and takes the target's place in one step, only when
+// Publish() is called. Until then the target stays as it was.
 //
 //   ReplacementFile f;
-//   if (!f.Create(path)) ... can't be created
-//   if (!f.Write(data, n) || !f.Commit()) ... write failed; target unchanged
+//   f.Create(target);         grows beside `target`, else in the temporary directory
+//   f.Write(data, n) ...      appends; false when a write fails
+//   f.Finish(target);         readies it for `target` (may differ from Create's)
+//   f.Publish();              puts the content in place
+//
+// Create() returns false when no directory can take the new file. Write()
+// starts the write-back of finished stretches as it goes, so that the sync at
+// the end has little left to wait for. Finish() changes nothing anyone sees:
+// it checks that `target` can be written, moves the content to the target's
+// directory when it grew elsewhere (rename, or copy across file systems),
+// gives it the owner and access rights of the file it replaces, and syncs it.
+// Publish() then, by what the target is:
+// - a regular file, a new name, or a symbolic link to either: the new file is
+//   renamed over the file, and its directory synced;
+// - a FIFO, a device, or an open stream (/dev/stdout, /dev/fd/N,
+//   /proc/self/fd/N): the content is written to it as it is, a stream
+//   through its open descriptor; what it points at is never replaced;
+// - an existing file the process may write, in a directory that can't take
+//   a new file: the content is written into the file itself, truncated
+//   first, and synced.
+// A target that can't be written: an empty name, a directory, a read-only
+// file, a missing directory, a stream that is not open for writing.
+enum class FileOutcome {
+  kDone,
+  kCantCreate,   // the target can't be created or replaced
+  kWriteFailed,  // writing, moving or syncing the content failed
+};
+
 class ReplacementFile {
  public:
-  ReplacementFile() = default;
+  ReplacementFile();
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   bool Create(const std::string& target);
   bool Write(const char* data, size_t size);
-  bool Commit();
+  FileOutcome Finish(const std::string& target);
+  FileOutcome Publish();
 
  private:
-  void Discard();
-
-  intptr_t handle_ = -1;
-  bool direct_ = false;
-  std::string target_;
-  std::string temp_path_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
+
+// True when both names exist and name the same file, through links too.
+bool SameFile(const std::string& a, const std::string& b);
 
 // ---- Settings file -------------------------------------------------------------
 

@@ -25,8 +25,9 @@ class FailedRunServerTest : public ::testing::Test {
         "INSERT INTO T VALUES (1, -92233720368547758.08);\n"
         "CREATE TABLE MARKS (ID INTEGER);\n"
         "SET TERM ^ ;\n"
-        // Rows of 32000 bytes each.
-        "CREATE PROCEDURE WIDE (WANTED INTEGER) RETURNS (C CHAR(32000)) AS\n"
+        // Rows of 32000 bytes each and a blob column, so that the rows are
+        // all held until the last one is fetched.
+        "CREATE PROCEDURE WIDE (WANTED INTEGER) RETURNS (C CHAR(32000), B BLOB) AS\n"
         "  DECLARE I INTEGER = 0;\n"
         "BEGIN\n"
         "  C = 'x';\n"

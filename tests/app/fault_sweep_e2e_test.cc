@@ -1,8 +1,8 @@
 // Every client call of a run fails in turn. Whatever call it is, the run
 // ends with the error report and exit status 1, nothing is committed after
-// the failure, an earlier result file stays as it was unless the new one was
-// already complete, and the calls after the failure are only those that
-// clean up after that very failure.
+// the failure, an earlier result file stays as it was unless the commit had
+// succeeded, and the calls after the failure are only those that clean up
+// after that very failure.
 #include <gtest/gtest.h>
 
 #include "fake_run.h"
@@ -52,15 +52,11 @@ void Sweep(const std::string& script, const std::string& sql, const std::string&
   ProcessResult clean = baseline.Run(arguments);
   ASSERT_EQ(clean.exit_status, 0) << clean.output;
   const std::vector<std::string> lines = baseline.TraceLines();
-  // The result file is complete when the tear-down begins: at the first
-  // statement release after the last fetch.
-  size_t last_fetch = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (Name(lines[i]) == "isc_dsql_fetch") last_fetch = i;
-  }
+  // The result file takes the target's place once the commit has succeeded:
+  // it is there when the detach is made.
   size_t written_before = lines.size();
-  for (size_t i = lines.size(); i-- > last_fetch;) {
-    if (Name(lines[i]) == "isc_dsql_free_statement") written_before = i;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (Name(lines[i]) == "isc_detach_database") written_before = i;
   }
 
   size_t swept = 0;

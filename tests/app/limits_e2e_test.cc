@@ -1,5 +1,10 @@
 // Inputs at and beyond the sizes a run meets in practice: handled without a
 // crash, with the full result or a clear error.
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "fake_run.h"
@@ -119,44 +124,101 @@ TEST(LimitsTest, AFiftyMegabyteBlob) {
 }
 
 // Memory that runs out is an error like any other: the report, exit status
-// 1, nothing committed and no result file.
+// 1, nothing committed and no result file. An SQL file is read whole; this
+// one holds 4 GiB, which take no room on the disk.
 TEST(LimitsTest, ExhaustedMemoryIsReported) {
-  const std::string id = "0100000002000000";
-  FakeRun fake("statement\n  column B SQL_BLOB sub=1\n  row " + id + "\nblob " + id +
-               " \"x\"\n  info_total 2000000000\n");
+  FakeRun fake("statement\n  kind 2\n");
+  const std::string file = fake.program().File("huge.sql");
+  WriteFile(file, "insert into t values (1)\n");
+  ASSERT_EQ(truncate(file.c_str(), off_t{4} << 30), 0);
   ProcessOptions options;
-  options.arguments = {"db.fdb", "SYSDBA", "masterkey", "select * from t"};
+  options.arguments = {"db.fdb", "SYSDBA", "masterkey", file};
   options.memory_limit = size_t{512} << 20;
   ProcessResult r = fake.Run(options);
   EXPECT_EQ(r.exit_status, 1);
-  std::string tail = Report("EOutOfMemory", "Zu wenig Arbeitsspeicher");
+  std::string tail = Lines({"> Loading SQL from File \"" + file + "\""}) +
+                     Report("EOutOfMemory", "Zu wenig Arbeitsspeicher");
   std::string out = Masked(r.output);
   EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail) << out;
   EXPECT_FALSE(fake.EndsAnythingAfter(0));
   EXPECT_EQ(ResultOf(fake), "<missing>");
 }
 
-TEST(LimitsTest, ExhaustedMemoryDuringALargeFetch) {
+// True when the file at `path` holds exactly the bytes `expected` gives, one
+// piece after the other; read piece by piece, as the file is larger than the
+// test wants to hold.
+bool FileHolds(const std::string& path, const std::function<bool(std::string*)>& expected) {
+  std::ifstream in(path, std::ios::binary);
+  std::string piece;
+  std::string actual;
+  while (expected(&piece)) {
+    actual.resize(piece.size());
+    if (!in.read(&actual[0], static_cast<std::streamsize>(actual.size())) || actual != piece) {
+      return false;
+    }
+  }
+  return in.get() == std::char_traits<char>::eof();
+}
+
+// The rows stream to the file while they are fetched: a result five times
+// larger than the memory the run may write goes out whole.
+TEST(LimitsTest, ALargeResultInLittleMemory) {
+  const int rows = 20000;
+  const size_t width = 32000;
   TempDir data;
   const std::string database = data.File("big.fdb");
   // 20000 rows of 32000 bytes each: small on disk, 640 MB when fetched.
   CreateDatabase(database,
-                 "CREATE TABLE T (C CHAR(32000));\n"
+                 "CREATE TABLE T (ID INTEGER PRIMARY KEY, C CHAR(32000));\n"
                  "SET TERM ^ ;\n"
-                 "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
-                 "  WHILE (I < 20000) DO BEGIN INSERT INTO T VALUES ('x'); I = I + 1; END\n"
+                 "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
+                 "  WHILE (I <= " + std::to_string(rows) + ") DO BEGIN\n"
+                 "    INSERT INTO T VALUES (:I, 'x' || :I); I = I + 1;\n"
+                 "  END\n"
                  "END^\n"
                  "SET TERM ; ^\n");
   ProgramDir program;
+  WriteFile(program.File("qeltresult.txt"), "earlier");
   ProcessOptions options;
-  options.arguments = {database, "SYSDBA", "masterkey", "select * from t"};
-  options.memory_limit = size_t{600} << 20;
+  options.arguments = {database, "SYSDBA", "masterkey", "select * from t order by id"};
+  options.data_limit = size_t{128} << 20;
   ProcessResult r = program.Run(options);
-  EXPECT_EQ(r.exit_status, 1);
-  std::string tail = Report("EOutOfMemory", "Zu wenig Arbeitsspeicher");
-  std::string out = Masked(r.output);
-  EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail) << out;
-  EXPECT_FALSE(FileExists(program.File("qeltresult.txt")));
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_NE(r.output.find("> Found SQL Result: 20000 rows"), std::string::npos);
+  int row = 0;
+  EXPECT_TRUE(FileHolds(program.File("qeltresult.txt"), [&](std::string* line) {
+    if (row++ == rows) return false;
+    std::string value = "x" + std::to_string(row);
+    *line = std::to_string(row) + "\t" + value + std::string(width - value.size(), ' ') + "\r\n";
+    return true;
+  }));
+}
+
+// Blob content goes to the file as it is read, never held whole: 256 rows
+// of a 1 MiB blob are written in a run that may write 32 MiB.
+TEST(LimitsTest, ALargeBlobResultInLittleMemory) {
+  const std::string id = "0100000002000000";
+  std::string script = "statement\n  column ID SQL_LONG\n  column B SQL_BLOB sub=1\n";
+  for (int row = 1; row <= 256; ++row) script += "  row " + std::to_string(row) + " " + id + "\n";
+  script += "blob " + id + "\n  segment 16384\n";
+  std::string content;
+  for (int piece = 0; piece < 64; ++piece) {
+    std::string segment(16384, static_cast<char>('a' + piece % 26));
+    script += "  content \"" + segment + "\"\n";
+    content += segment;
+  }
+  FakeRun fake(script);
+  ProcessOptions options;
+  options.arguments = {"db.fdb", "SYSDBA", "masterkey", "select * from t"};
+  options.data_limit = size_t{32} << 20;
+  ProcessResult r = fake.Run(options);
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  int row = 0;
+  EXPECT_TRUE(FileHolds(fake.program().File("qeltresult.txt"), [&](std::string* line) {
+    if (row++ == 256) return false;
+    *line = std::to_string(row) + "\t" + content + "\r\n";
+    return true;
+  }));
 }
 
 // A result that does not fit on its file system: the write fails, the new

@@ -82,7 +82,12 @@ TEST_F(StopSignalTest, TheRunEndsByTheSignalAtEveryMoment) {
     std::function<bool(int pid)> reached;
     int delay_ms;  // from then until the signal
   };
-  const std::string temporary_result = program_.File("qeltresult.txt.qelt-");
+  // The new result file grows beside the target, unnamed (the kernel shows
+  // it as "#inode (deleted)") or, where the file system can't, under a short
+  // name of its own.
+  const auto writes_result = [&](int pid) {
+    return HasOpen(pid, program_.File("#")) || HasOpen(pid, program_.File(".qelt-"));
+  };
   const Moment moments[] = {
       {"the client library is loaded",
        [](int pid) {
@@ -92,7 +97,7 @@ TEST_F(StopSignalTest, TheRunEndsByTheSignalAtEveryMoment) {
        0},
       {"the database is open", [&](int pid) { return HasOpen(pid, database_); }, 0},
       {"the rows are fetched", [&](int pid) { return HasOpen(pid, database_); }, 300},
-      {"the result file is written", [&](int pid) { return HasOpen(pid, temporary_result); }, 0},
+      {"the result file is written", writes_result, 0},
   };
   for (const Moment& moment : moments) {
     for (int signal_number : {SIGTERM, SIGINT}) {

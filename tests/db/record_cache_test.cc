@@ -2,21 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
-std::string TextOf(size_t row) { return std::string(600, static_cast<char>('a' + row % 26)) + std::to_string(row); }
+std::string TextOf(size_t row, size_t length = 600) {
+  return std::string(length, static_cast<char>('a' + row % 26)) + std::to_string(row);
+}
 
-// Rows spread over several row blocks and text blocks (a text block holds
-// 1 MiB, so about 1700 of these rows).
-void Fill(RecordCache* cache, size_t rows) {
-  cache->Reset(2);
-  for (size_t row = 0; row < rows; ++row) {
+// Appends rows `first` to `end` - 1: the row number, and a text that is NULL
+// in every third row.
+void Fill(RecordCache* cache, size_t first, size_t end, size_t text_length = 600) {
+  for (size_t row = first; row < end; ++row) {
     uint8_t* nulls;
     uint64_t* slots = cache->BeginRow(&nulls);
-    std::string text = TextOf(row);
+    std::string text = TextOf(row, text_length);
     slots[0] = row;
     nulls[0] = 0;
     slots[1] = cache->StoreText(text.data(), text.size());
@@ -25,57 +26,95 @@ void Fill(RecordCache* cache, size_t rows) {
   }
 }
 
-uint64_t SlotOf(const RecordCache& cache, size_t row, size_t field) {
-  return cache.RowSlots(row)[field];
-}
-
-TEST(RecordCacheTest, HoldsEveryRowAndItsText) {
-  RecordCache cache;
-  Fill(&cache, 5500);
-  ASSERT_EQ(cache.row_count(), 5500u);
-  for (size_t row : {0u, 999u, 1000u, 1701u, 5499u}) {
-    EXPECT_EQ(SlotOf(cache, row, 0), row);
-    EXPECT_EQ(cache.RowNulls(row)[1] != 0, row % 3 == 0);
-    EXPECT_EQ(cache.Text(SlotOf(cache, row, 1)), TextOf(row));
+// Checks that `block` holds the rows from *next_row on, whole and in order.
+void CheckBlock(const RowBlock& block, size_t* next_row, size_t text_length = 600) {
+  for (size_t i = 0; i < block.size(); ++i, ++*next_row) {
+    EXPECT_EQ(block.Slots(i)[0], *next_row);
+    EXPECT_EQ(block.Nulls(i)[1] != 0, *next_row % 3 == 0);
+    EXPECT_EQ(block.Text(block.Slots(i)[1]), TextOf(*next_row, text_length));
   }
 }
 
-// Releasing a range must leave every row outside it whole, text included:
-// under ASan a text block given back too early shows as a use after free.
-TEST(RecordCacheTest, ReleasingARangeKeepsTheRowsAroundIt) {
-  struct Case {
-    size_t first, end;
-  };
-  const Case cases[] = {{0, 999}, {0, 1000}, {0, 2999}, {1000, 3500}, {2000, 5500},
-                        {3000, 4000}, {0, 5500}, {5000, 9999}};
-  for (const Case& c : cases) {
-    RecordCache cache;
-    Fill(&cache, 5500);
-    // Released as a reader moving through the range does it.
-    for (size_t end = c.first + 1000; end < c.end; end += 1000) cache.ReleaseRows(c.first, end);
-    cache.ReleaseRows(c.first, c.end);
-    // Whole blocks only: a block the range covers in part keeps its rows.
-    size_t kept_from = std::min<size_t>(c.end, 5500) / 1000 * 1000;
-    if (c.end >= 5500) kept_from = 5500;
-    for (size_t row = 0; row < 5500; row += 37) {
-      if (row >= c.first && row < kept_from) continue;
-      EXPECT_EQ(SlotOf(cache, row, 0), row) << c.first << ".." << c.end;
-      EXPECT_EQ(cache.Text(SlotOf(cache, row, 1)), TextOf(row)) << c.first << ".." << c.end;
-    }
+// Takes and checks every block the cache holds; returns their sizes.
+std::vector<size_t> TakeAndCheck(RecordCache* cache, size_t* next_row,
+                                 size_t text_length = 600) {
+  std::vector<size_t> sizes;
+  while (std::unique_ptr<RowBlock> block = cache->TakeBlock()) {
+    sizes.push_back(block->size());
+    CheckBlock(*block, next_row, text_length);
+  }
+  return sizes;
+}
+
+TEST(RecordCacheTest, HoldsEveryRowAndItsTextInBlocksOf1000) {
+  RecordCache cache;
+  cache.Reset(2);
+  Fill(&cache, 0, 5500);
+  EXPECT_EQ(cache.row_count(), 5500u);
+  size_t next_row = 0;
+  EXPECT_EQ(TakeAndCheck(&cache, &next_row),
+            (std::vector<size_t>{1000, 1000, 1000, 1000, 1000, 500}));
+  EXPECT_EQ(next_row, 5500u);
+  // Taking the rows doesn't uncount them.
+  EXPECT_EQ(cache.row_count(), 5500u);
+}
+
+// A block stands on its own: taken while the cache goes on filling, and
+// dropped at once, it leaves every other row whole. Under ASan, text given
+// back too early shows as a use after free.
+TEST(RecordCacheTest, BlocksTakenWhileFillingLeaveTheOthersWhole) {
+  RecordCache cache;
+  cache.Reset(2);
+  size_t next_row = 0;
+  // Taken as a reader that streams them does it: each once it is full.
+  for (size_t row = 0; row < 4001; ++row) {
+    Fill(&cache, row, row + 1);
+    if (cache.LastBlockFull()) CheckBlock(*cache.TakeBlock(), &next_row);
+    EXPECT_LT(row + 1 - next_row, RecordCache::kRowsPerBlock);
+  }
+  EXPECT_EQ(next_row, 4000u);
+  EXPECT_EQ(TakeAndCheck(&cache, &next_row), (std::vector<size_t>{1}));
+  EXPECT_EQ(cache.TakeBlock(), nullptr);
+}
+
+// Long rows fill a block with fewer rows: its text stays near 4 MiB.
+TEST(RecordCacheTest, ABlockOfLongRowsHoldsFewerRows) {
+  const size_t length = 40000;
+  RecordCache cache;
+  cache.Reset(2);
+  Fill(&cache, 0, 300, length);
+  size_t next_row = 0;
+  std::vector<size_t> sizes = TakeAndCheck(&cache, &next_row, length);
+  EXPECT_EQ(next_row, 300u);
+  ASSERT_GE(sizes.size(), 3u);
+  // The row that takes a block's text to 4 MiB is its last.
+  size_t first = 0;
+  for (size_t i = 0; i + 1 < sizes.size(); ++i) {
+    size_t row = first;
+    for (size_t text = 0; text < (size_t{4} << 20); ++row) text += TextOf(row, length).size();
+    EXPECT_EQ(sizes[i], row - first) << i;
+    first = row;
   }
 }
 
 TEST(RecordCacheTest, AnUncommittedRowIsNotCounted) {
   RecordCache cache;
-  Fill(&cache, 3);
+  cache.Reset(2);
+  Fill(&cache, 0, 3);
   uint8_t* nulls;
   uint64_t* slots = cache.BeginRow(&nulls);
   slots[0] = 77;
   EXPECT_EQ(cache.row_count(), 3u);
-  slots = cache.BeginRow(&nulls);
-  slots[0] = 4;
-  cache.CommitRow();
-  EXPECT_EQ(SlotOf(cache, 3, 0), 4u);
+  Fill(&cache, 3, 4);
+  size_t next_row = 0;
+  EXPECT_EQ(TakeAndCheck(&cache, &next_row), (std::vector<size_t>{4}));
+
+  // A new block whose first row was begun but not committed holds no rows.
+  Fill(&cache, 4, 1004);
+  while (cache.LastBlockFull()) TakeAndCheck(&cache, &next_row);
+  cache.BeginRow(&nulls);
+  EXPECT_EQ(cache.TakeBlock(), nullptr);
+  EXPECT_EQ(cache.row_count(), 1004u);
 }
 
 }  // namespace

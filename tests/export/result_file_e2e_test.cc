@@ -1,6 +1,12 @@
 // Result files of real queries against embedded databases, byte for byte.
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -330,6 +336,193 @@ TEST_F(ResultPathTest, AFullDiskLeavesNoHalfWrittenFile) {
   std::string out = Masked(r.output);
   std::string tail = Report("EWriteError", "Stream-Write-Fehler");
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
+}
+
+
+// The run's own database file is never a target, by whatever name: writing
+// the rows there would destroy it.
+TEST_F(ResultPathTest, TheDatabaseFileIsNoTarget) {
+  ASSERT_EQ(symlink(database_.c_str(), data_.File("link.fdb").c_str()), 0);
+  for (const std::string& target : {database_, std::string("result.fdb"), data_.File("link.fdb")}) {
+    SCOPED_TRACE(target);
+    WriteFile(program_.File("qelt.ini"), "[SELECT]\nOutFile=" + target + "\n");
+    ProcessOptions options;
+    options.working_directory = data_.path();
+    ProcessResult r = Select("select * from t", options);
+    EXPECT_EQ(r.exit_status, 1);
+    std::string tail = Lines({"> Writing Result to: \"" + target + "\""}) +
+                       Report("EFCreateError", "Datei " + target + " kann nicht erstellt werden");
+    std::string out = Masked(r.output);
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+    EXPECT_EQ(QueryValue(database_, "select x from t"), "x");
+  }
+}
+
+// A path that names standard output writes to the stream itself, after the
+// commit: a log that standard output goes to keeps every console line, and
+// the rows follow "> Ready.".
+TEST_F(ResultPathTest, StandardOutputAsTheTarget) {
+  const std::string log = data_.File("run.log");
+  for (const std::string target : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(target);
+    WriteFile(program_.File("qelt.ini"), "[SELECT]\nOutFile=" + target + "\n");
+    ProcessOptions options;
+    options.output_file = log;
+    ProcessResult r = Select("select * from t", options);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(ReadFile(log), Head(database_, "SYSDBA", "masterkey", "select * from t") +
+                                 InitLines() + SqlEcho("select * from t\r\n") +
+                                 Lines({"> Found SQL Result: 1 rows",
+                                        "> Writing Result to: \"" + target + "\"", "> Ready.",
+                                        "x", ""}));
+  }
+}
+
+// Enough rows for a run to take a moment, in a table of their own.
+class LargeResultTest : public ResultFileTest {
+ protected:
+  static constexpr int kRows = 200000;
+
+  void SetUp() override {
+    CreateDatabase(database_,
+                   "CREATE TABLE L (K INTEGER, V VARCHAR(100));\n"
+                   "SET TERM ^;\n"
+                   "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
+                   "  WHILE (I <= " + std::to_string(kRows) + ") DO BEGIN\n"
+                   "    INSERT INTO L VALUES (:I, 'row ' || :I || LPAD('', 90, '.'));\n"
+                   "    I = I + 1;\n"
+                   "  END\n"
+                   "END^\n"
+                   "SET TERM ;^\n");
+    mkdir(target_dir_.c_str(), 0755);
+    WriteFile(target_, "earlier");
+    Point(target_);
+  }
+
+  void Point(const std::string& target) const {
+    WriteFile(program_.File("qelt.ini"), "[SELECT]\nOutFile=" + target + "\n");
+  }
+
+  static std::string Expected() {
+    std::string lines;
+    for (int k = 1; k <= kRows; ++k) {
+      lines += std::to_string(k) + "\trow " + std::to_string(k) + std::string(90, '.') + "\r\n";
+    }
+    return lines;
+  }
+
+  // The size of the new file the run at `pid` grows in `dir`, or -1 while
+  // it has none.
+  static long GrowingSize(int pid, const std::string& dir) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    long size = -1;
+    if (DIR* d = opendir(fds.c_str())) {
+      while (dirent* entry = readdir(d)) {
+        std::string fd = fds + "/" + entry->d_name;
+        char link[4096];
+        ssize_t n = readlink(fd.c_str(), link, sizeof link - 1);
+        std::string target(link, n > 0 ? static_cast<size_t>(n) : 0);
+        struct stat st;
+        if (target.rfind(dir + "/#", 0) == 0 && stat(fd.c_str(), &st) == 0) size = st.st_size;
+      }
+      closedir(d);
+    }
+    return size;
+  }
+
+  // True while the process runs and is no zombie.
+  static bool Running(int pid) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+  }
+
+  std::vector<std::string> Names(const std::string& dir) const {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+      while (dirent* entry = readdir(d)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+      }
+      closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  const std::string target_dir_ = data_.File("exports");
+  const std::string target_ = target_dir_ + "/out.txt";
+};
+
+// A run killed at any moment leaves the earlier result as it was and no
+// other file beside it: the new file has no name until it takes the place.
+TEST_F(LargeResultTest, AKilledRunLeavesTheEarlierResultAndNothingElse) {
+  ProcessResult clean = Select("select * from l order by k");
+  ASSERT_EQ(clean.exit_status, 0) << clean.output;
+  const std::string expected = Expected();
+  ASSERT_TRUE(ReadFile(target_) == expected);
+  const long full = static_cast<long>(expected.size());
+
+  // Killed once the new file is there, once it holds 1 MiB, half, and all.
+  for (long moment : {0L, 1L << 20, full / 2, full}) {
+    SCOPED_TRACE(moment);
+    WriteFile(target_, "earlier");
+    bool killed = false;
+    ProcessOptions options;
+    options.while_running = [&](int pid) {
+      while (Running(pid)) {
+        if (GrowingSize(pid, target_dir_) >= moment) {
+          killed = kill(pid, SIGKILL) == 0;
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    };
+    ProcessResult r = Select("select * from l order by k", options);
+    std::string result = ReadFile(target_);
+    if (moment < full) {
+      EXPECT_TRUE(killed);
+      EXPECT_EQ(r.signal, SIGKILL);
+      EXPECT_EQ(result, "earlier");
+    } else {
+      // Killed at the end: before the new file took the place, or after.
+      EXPECT_TRUE(result == "earlier" || result == expected);
+    }
+    EXPECT_EQ(Names(target_dir_), std::vector<std::string>{"out.txt"});
+  }
+}
+
+// The settings file changes while the rows are fetched: the rows go to the
+// path it names at the end, moved there whole from beside the first one,
+// within its file system or across to another.
+TEST_F(LargeResultTest, TheRowsGoWhereTheSettingsPointAtTheEnd) {
+  TempDir elsewhere;
+  char shm_pattern[] = "/dev/shm/qelt-test-XXXXXX";
+  ASSERT_NE(mkdtemp(shm_pattern), nullptr);
+  const std::string shm_dir = shm_pattern;
+  const std::string expected = Expected();
+  for (const std::string& moved_to : {elsewhere.File("moved.txt"), shm_dir + "/moved.txt"}) {
+    SCOPED_TRACE(moved_to);
+    Point(target_);
+    ProcessOptions options;
+    options.while_running = [&](int pid) {
+      while (Running(pid) && GrowingSize(pid, target_dir_) < 0) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      Point(moved_to);
+    };
+    ProcessResult r = Select("select * from l order by k", options);
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_NE(r.output.find("> Writing Result to: \"" + moved_to + "\"\r\n"), std::string::npos)
+        << r.output;
+    EXPECT_TRUE(ReadFile(moved_to) == expected);
+    EXPECT_EQ(ReadFile(target_), "earlier");
+    EXPECT_EQ(Names(target_dir_), std::vector<std::string>{"out.txt"});
+  }
+  EXPECT_EQ(Names(shm_dir), std::vector<std::string>{"moved.txt"});
+  std::string command = "rm -rf '" + shm_dir + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
 }  // namespace

@@ -363,7 +363,10 @@ TEST(FieldsFakeTest, DatesNeedAVersion6Library) {
   }
 }
 
-TEST(ResultFileFakeTest, TheSettingsFileIsReadTwice) {
+// Read at start-up for the output settings; then for the result path before
+// the rows are fetched (the new file grows beside the target), for the path
+// shown, and for the path written to.
+TEST(ResultFileFakeTest, TheSettingsFileIsReadAtStartUpAndThriceForThePath) {
   FakeRun fake("statement\n  column A SQL_LONG\n  row 1\n");
   WriteFile(fake.program().File("qelt.ini"), "[SELECT]\nOutFile=out.txt\n");
   ProcessOptions options;
@@ -376,8 +379,6 @@ TEST(ResultFileFakeTest, TheSettingsFileIsReadTwice) {
   ProcessResult r = RunProcess("/usr/bin/strace", options);
   ASSERT_EQ(r.exit_status, 0) << r.output;
   std::string trace = ReadFile(log);
-  // Once at start-up for the output settings, before the client library is
-  // loaded; the result path is then looked up twice.
   const size_t connecting = trace.find("libfbclient.so.2\"");
   ASSERT_NE(connecting, std::string::npos) << trace;
   size_t opens_before = 0;
@@ -387,7 +388,7 @@ TEST(ResultFileFakeTest, TheSettingsFileIsReadTwice) {
     ++(at < connecting ? opens_before : opens);
   }
   EXPECT_EQ(opens_before, 1u) << trace;
-  EXPECT_EQ(opens, 2u) << trace;
+  EXPECT_EQ(opens, 3u) << trace;
   EXPECT_EQ(ReadFile(fake.program().File("out.txt")), "1\r\n");
 }
 

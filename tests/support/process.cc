@@ -49,6 +49,10 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
       rlimit limit = {options.memory_limit, options.memory_limit};
       setrlimit(RLIMIT_AS, &limit);
     }
+    if (options.data_limit > 0) {
+      rlimit limit = {options.data_limit, options.data_limit};
+      setrlimit(RLIMIT_DATA, &limit);
+    }
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]}) {
       close(fd);
     }

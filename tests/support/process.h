@@ -34,6 +34,9 @@ struct ProcessOptions {
   std::vector<int> ignored_signals;
   // The program's address space limit in bytes (0: none).
   size_t memory_limit = 0;
+  // The program's limit in bytes on the memory it writes (heap and private
+  // writable mappings), not counting what it only reserves (0: none).
+  size_t data_limit = 0;
   // Called with the child's process id while it runs, before standard input
   // (with `input` set) is closed; output is drained after it returns.
   std::function<void(int pid)> while_running;

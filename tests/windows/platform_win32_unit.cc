@@ -164,7 +164,15 @@ TEST(ReadWholeFileTest, OthersMayReadButNotWrite) {
 
 // ---- ReplacementFile ----
 
-TEST(ReplacementFileTest, TheTargetChangesOnlyOnCommit) {
+bool NoNewFileIn(const TempDirectory& dir) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(dir.File(".qelt-*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return true;
+  FindClose(search);
+  return false;
+}
+
+TEST(ReplacementFileTest, TheTargetChangesOnlyOnPublish) {
   TempDirectory dir;
   const std::string target = dir.File("out.txt");
   Write(target, "earlier");
@@ -172,21 +180,40 @@ TEST(ReplacementFileTest, TheTargetChangesOnlyOnCommit) {
     platform::ReplacementFile file;
     ASSERT_TRUE(file.Create(target));
     ASSERT_TRUE(file.Write("new", 3));
+    ASSERT_EQ(file.Finish(target), platform::FileOutcome::kDone);
     EXPECT_EQ(Read(target), "earlier");
-    ASSERT_TRUE(file.Commit());
+    ASSERT_EQ(file.Publish(), platform::FileOutcome::kDone);
   }
   EXPECT_EQ(Read(target), "new");
   {
     platform::ReplacementFile file;
     ASSERT_TRUE(file.Create(target));
     ASSERT_TRUE(file.Write("dropped", 7));
+    ASSERT_EQ(file.Finish(target), platform::FileOutcome::kDone);
   }
   EXPECT_EQ(Read(target), "new");
-  // No new file is left beside the target.
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(dir.File("out.txt.qelt-*").c_str(), &entry);
-  EXPECT_EQ(search, INVALID_HANDLE_VALUE);
-  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  EXPECT_TRUE(NoNewFileIn(dir));
+}
+
+// The target known at the end may lie elsewhere than the one the file grew
+// beside.
+TEST(ReplacementFileTest, TheContentMovesToTheTargetKnownAtTheEnd) {
+  TempDirectory dir;
+  CreateDirectoryA(dir.File("sub").c_str(), nullptr);
+  const std::pair<std::string, std::string> cases[] = {
+      {dir.File("a.txt"), dir.File("sub\\b.txt")},
+      {dir.File("missing\\c.txt"), dir.File("d.txt")},
+  };
+  for (const auto& [grow_for, target] : cases) {
+    platform::ReplacementFile file;
+    ASSERT_TRUE(file.Create(grow_for)) << grow_for;
+    ASSERT_TRUE(file.Write("moved", 5));
+    ASSERT_EQ(file.Finish(target), platform::FileOutcome::kDone) << target;
+    ASSERT_EQ(file.Publish(), platform::FileOutcome::kDone) << target;
+    EXPECT_EQ(Read(target), "moved");
+  }
+  EXPECT_EQ(Read(dir.File("a.txt")), "<unreadable>");
+  EXPECT_TRUE(NoNewFileIn(dir));
 }
 
 TEST(ReplacementFileTest, TargetsThatCantBeReplaced) {
@@ -201,16 +228,29 @@ TEST(ReplacementFileTest, TargetsThatCantBeReplaced) {
        {dir.File("held.txt"), dir.File("readonly.txt"), dir.File("sub"),
         dir.File("missing\\out.txt"), dir.File("bad?name.txt"), std::string()}) {
     platform::ReplacementFile file;
-    EXPECT_FALSE(file.Create(target)) << target;
+    ASSERT_TRUE(file.Create(dir.File("out.txt")));
+    ASSERT_TRUE(file.Write("x", 1));
+    EXPECT_EQ(file.Finish(target), platform::FileOutcome::kCantCreate) << target;
   }
   EXPECT_EQ(Read(dir.File("held.txt")), "earlier");
+  EXPECT_TRUE(NoNewFileIn(dir));
 }
 
 TEST(ReplacementFileTest, ADeviceIsWrittenDirectly) {
   platform::ReplacementFile file;
   ASSERT_TRUE(file.Create("NUL"));
   EXPECT_TRUE(file.Write("x\r\n", 3));
-  EXPECT_TRUE(file.Commit());
+  EXPECT_EQ(file.Finish("NUL"), platform::FileOutcome::kDone);
+  EXPECT_EQ(file.Publish(), platform::FileOutcome::kDone);
+}
+
+TEST(SameFileTest, NamesOfOneFile) {
+  TempDirectory dir;
+  Write(dir.File("a.txt"), "a");
+  Write(dir.File("b.txt"), "a");
+  EXPECT_TRUE(platform::SameFile(dir.File("a.txt"), dir.File("A.TXT")));
+  EXPECT_FALSE(platform::SameFile(dir.File("a.txt"), dir.File("b.txt")));
+  EXPECT_FALSE(platform::SameFile(dir.File("a.txt"), dir.File("missing.txt")));
 }
 
 // ---- The profile call ----

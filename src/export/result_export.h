@@ -1,0 +1,62 @@
+// The export step: a query's rows streamed to the result file while they are
+// fetched.
+//
+//   ResultExport step(query, program_directory, settings, output, &file);
+//   step.FetchRows();
+//   ... "> Found SQL Result: {n} rows" ...
+//   step.Write();
+//   ... the commit, then file.Publish() ...
+//
+// The result path is the value of key "OutFile" in section "SELECT" of
+// qelt.ini in the program directory, or qeltresult.txt there. It is looked
+// up three times: silently when the step begins, so the new file can grow
+// beside the target while the rows are fetched; for "> Writing Result to:
+// "{path}"", which Write() shows first; and at the end, for the path the
+// file is finished for. The settings file may change meanwhile: the rows go
+// to the path of the last lookup.
+//
+// The line of the columns' names comes first when the output settings ask
+// for a header. FetchRows() fetches the remaining rows of the query, which is
+// open with row 1 fetched (or found none; then Write() alone writes a file of
+// no rows). The lines of a result without blob columns are formed and
+// written while the rows are fetched; a result with blob columns is fetched
+// whole first, and Write() forms its lines, reading each blob as its row's
+// line is formed, so every client call stays in the calling thread and in
+// its order.
+//
+// Errors: FetchRows() raises what fetching raises (Query); Write() raises the
+// console's errors, what forming a line raised (the database error of a blob
+// read, std::bad_alloc), and ResultFile::Finish()'s errors, in this order.
+#ifndef QELT_EXPORT_RESULT_EXPORT_H_
+#define QELT_EXPORT_RESULT_EXPORT_H_
+
+#include <string>
+
+#include "export/result_lines.h"
+#include "export/row_text.h"
+
+class Query;
+class ResultFile;
+struct FormatSettings;
+struct OutputSettings;
+
+class ResultExport {
+ public:
+  ResultExport(Query& query, const std::string& program_directory,
+               const FormatSettings& settings, const OutputSettings& output, ResultFile* file);
+
+  void FetchRows();
+  void Write();
+
+ private:
+  std::string ResultPath() const;
+
+  Query& query_;
+  const std::string program_directory_;
+  ResultFile* file_;
+  const bool reads_blobs_;
+  RowFormatter formatter_;
+  LineFormer former_;
+};
+
+#endif  // QELT_EXPORT_RESULT_EXPORT_H_
