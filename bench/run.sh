@@ -240,7 +240,7 @@ cleanup
 ms() { median "${wall[$1]:-}"; }
 cpu_ms() { median "${cpu[$1]:-}"; }
 kib() { median "${rss[$1]:-}"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else printf "-"}'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a != "" && b > 0) printf "%.2f", a / b; else printf "-"}'; }
 mib() { awk -v k="$1" 'BEGIN {printf "%.1f", k / 1024}'; }
 seconds() { if [ -n "$1" ]; then awk -v m="$1" 'BEGIN {printf "%.2f", m / 1000}'; else echo -; fi; }
 # What qelt's peak memory adds to the floor's, in MiB.

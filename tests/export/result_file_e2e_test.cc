@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -498,9 +499,22 @@ TEST_F(LargeResultTest, AKilledRunLeavesTheEarlierResultAndNothingElse) {
 // within its file system or across to another.
 TEST_F(LargeResultTest, TheRowsGoWhereTheSettingsPointAtTheEnd) {
   TempDir elsewhere;
-  char shm_pattern[] = "/dev/shm/qelt-test-XXXXXX";
-  ASSERT_NE(mkdtemp(shm_pattern), nullptr);
-  const std::string shm_dir = shm_pattern;
+  // Another file system: /tmp is on the disk, /dev/shm in memory.
+  struct ShmDir {
+    ShmDir() {
+      char pattern[] = "/dev/shm/qelt-test-XXXXXX";
+      path = mkdtemp(pattern) ? pattern : "";
+    }
+    ~ShmDir() {
+      std::string command = "rm -rf '" + path + "'";
+      if (std::system(command.c_str()) != 0) {
+        // Leftovers in /dev/shm go with the next reboot.
+      }
+    }
+    std::string path;
+  } shm;
+  ASSERT_FALSE(shm.path.empty());
+  const std::string shm_dir = shm.path;
   const std::string expected = Expected();
   for (const std::string& moved_to : {elsewhere.File("moved.txt"), shm_dir + "/moved.txt"}) {
     SCOPED_TRACE(moved_to);
@@ -521,8 +535,6 @@ TEST_F(LargeResultTest, TheRowsGoWhereTheSettingsPointAtTheEnd) {
     EXPECT_EQ(Names(target_dir_), std::vector<std::string>{"out.txt"});
   }
   EXPECT_EQ(Names(shm_dir), std::vector<std::string>{"moved.txt"});
-  std::string command = "rm -rf '" + shm_dir + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
 }  // namespace
