@@ -23,19 +23,24 @@
 
 namespace {
 
-
 constexpr size_t kMaxOutput = 256;
 constexpr size_t kHeaderSize = 25;
 
 // The patterns and one-byte items first: they are what the formatter parses.
 std::vector<std::pair<LocaleItem, int>> LocaleItems() {
   std::vector<std::pair<LocaleItem, int>> items = {
-      {LocaleItem::kShortDatePattern, 0}, {LocaleItem::kLongDatePattern, 0},
-      {LocaleItem::kAmString, 0},         {LocaleItem::kPmString, 0},
-      {LocaleItem::kDateSeparator, 0},    {LocaleItem::kTimeSeparator, 0},
-      {LocaleItem::kClock, 0},            {LocaleItem::kTimeMarkPosition, 0},
-      {LocaleItem::kHourLeadingZero, 0},  {LocaleItem::kCalendarType, 0},
-      {LocaleItem::kPrimaryLanguage, 0},  {LocaleItem::kDecimalSeparator, 0},
+      {LocaleItem::kShortDatePattern, 0},
+      {LocaleItem::kLongDatePattern, 0},
+      {LocaleItem::kAmString, 0},
+      {LocaleItem::kPmString, 0},
+      {LocaleItem::kDateSeparator, 0},
+      {LocaleItem::kTimeSeparator, 0},
+      {LocaleItem::kClock, 0},
+      {LocaleItem::kTimeMarkPosition, 0},
+      {LocaleItem::kHourLeadingZero, 0},
+      {LocaleItem::kCalendarType, 0},
+      {LocaleItem::kPrimaryLanguage, 0},
+      {LocaleItem::kDecimalSeparator, 0},
   };
   for (int month = 1; month <= 12; ++month) {
     items.emplace_back(LocaleItem::kShortMonthName, month);
@@ -90,8 +95,8 @@ DateTimeValue ValueFrom(const std::string& header) {
 
 bool PatternIsLiteral(const std::string& pattern) {
   for (char c : pattern) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '"' || c == '\'' ||
-        c == '/' || c == ':') {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '"' || c == '\'' || c == '/' ||
+        c == ':') {
       return false;
     }
   }
@@ -112,8 +117,8 @@ std::string Apply(const DatePattern& pattern, const DateTimeValue& value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input = InputText(data, size);
-  const std::string header = (input.substr(0, kHeaderSize) + std::string(kHeaderSize, '\0'))
-                                 .substr(0, kHeaderSize);
+  const std::string header =
+      (input.substr(0, kHeaderSize) + std::string(kHeaderSize, '\0')).substr(0, kHeaderSize);
   std::vector<std::string> parts;
   for (size_t pos = kHeaderSize; pos < input.size();) {
     const size_t end = std::min(input.find('\0', pos), input.size());

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz_check.h"
 #include "base/ini_file.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string value = FindProfileString(content, section, key, default_value);
   Check(value.size() <= kMaxValueLength, "a value holds at most 2047 bytes");
-  Check(value == default_value.substr(0, kMaxValueLength) ||
-            content.find(value) != std::string::npos,
-        "a value is the default or a piece of the file");
+  Check(
+      value == default_value.substr(0, kMaxValueLength) || content.find(value) != std::string::npos,
+      "a value is the default or a piece of the file");
   Check(value.find_first_of("\r\n") == std::string::npos ||
             value == default_value.substr(0, kMaxValueLength),
         "a value from the file is within one line");

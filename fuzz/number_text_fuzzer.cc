@@ -145,8 +145,8 @@ void CheckRounding(double value, int decimals) {
   Check(std::isfinite(rounded), "a finite value rounds to a finite one");
   Check(rounded == 0 || std::signbit(rounded) == std::signbit(value), "the sign stays");
   Check(RoundToDecimals(rounded, decimals) == rounded, "a rounded value rounds to itself");
-  const double allowed = std::fmax(std::fabs(value) * kFifteenDigitError,
-                                   0.50001 * std::pow(10.0, -decimals));
+  const double allowed =
+      std::fmax(std::fabs(value) * kFifteenDigitError, 0.50001 * std::pow(10.0, -decimals));
   Check(WithinError(rounded, value, allowed), "the rounding moves less than half a unit");
 }
 

@@ -44,12 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     const MarkerScan scan = ScanMarkers(sql);
     Check(scan.marker_names.size() <= CountOf(sql, ":?"), "each marker is a : or a ?");
-    Check(CountOf(scan.sent_text, "?") >= scan.marker_names.size(),
-          "each marker is sent as ?");
+    Check(CountOf(scan.sent_text, "?") >= scan.marker_names.size(), "each marker is sent as ?");
     Check(HasOnlyCrLfBreaks(scan.sent_text), "the sent text's breaks are CR LF");
-    Check(scan.sent_text.empty() ||
-              scan.sent_text.compare(scan.sent_text.size() - 2, 2, "\r\n") == 0,
-          "the sent text ends with CR LF");
+    Check(
+        scan.sent_text.empty() || scan.sent_text.compare(scan.sent_text.size() - 2, 2, "\r\n") == 0,
+        "the sent text ends with CR LF");
   } catch (const EIBClientError& error) {
     Check(error.message().rfind("SQL Parse Error:\r\n\r\n", 0) == 0,
           "a refused text says why it can't be parsed");

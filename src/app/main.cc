@@ -5,8 +5,8 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
-  BindConsole({platform::StandardOutputKind, platform::WriteStandardOutput,
-               platform::ReadStandardInput});
+  BindConsole(
+      {platform::StandardOutputKind, platform::WriteStandardOutput, platform::ReadStandardInput});
   std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
   // The password is held from here on; the process list need not show it.
   constexpr size_t kPasswordPosition = 2;

@@ -3,16 +3,16 @@
 #include <new>
 #include <stdexcept>
 
-#include "base/ascii.h"
 #include "app/error_report.h"
+#include "base/ascii.h"
+#include "base/console.h"
+#include "base/errors.h"
 #include "db/connection.h"
 #include "export/format_settings.h"
 #include "export/output_settings.h"
 #include "export/result_file.h"
 #include "export/statement_run.h"
 #include "platform/platform.h"
-#include "base/console.h"
-#include "base/errors.h"
 
 namespace {
 

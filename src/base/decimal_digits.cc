@@ -7,9 +7,8 @@
 int ExpandDigits(double magnitude, char* digits) {
   // "d.ddddddddddddddddde-XXX": 18 digits, the point, the exponent.
   char text[32];
-  std::to_chars_result result =
-      std::to_chars(text, text + sizeof text, magnitude,
-                    std::chars_format::scientific, kExpansionDigits - 1);
+  std::to_chars_result result = std::to_chars(text, text + sizeof text, magnitude,
+                                              std::chars_format::scientific, kExpansionDigits - 1);
   digits[0] = text[0];
   for (int i = 1; i < kExpansionDigits; ++i) digits[i] = text[i + 1];
   int exponent = 0;

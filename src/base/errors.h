@@ -88,5 +88,4 @@ class EArgumentError : public Error {
   explicit EArgumentError(std::string message) : Error("EArgumentError", std::move(message)) {}
 };
 
-
 #endif  // QELT_BASE_ERRORS_H_

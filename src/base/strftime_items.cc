@@ -197,8 +197,7 @@ bool StrftimeItem(LocaleItem item, const StrftimeFormats& formats, std::string* 
     case LocaleItem::kShortDatePattern:
       *text = ShortDatePattern(Pieces(formats.date, formats));
       return true;
-    case LocaleItem::kLongDatePattern:
-      return LongDatePattern(Pieces(formats.date, formats), text);
+    case LocaleItem::kLongDatePattern: return LongDatePattern(Pieces(formats.date, formats), text);
     case LocaleItem::kHourLeadingZero: {
       std::vector<FormatPiece> pieces = Pieces(formats.time, formats);
       const FormatPiece* hour = FirstHour(pieces);
@@ -207,14 +206,8 @@ bool StrftimeItem(LocaleItem item, const StrftimeFormats& formats, std::string* 
       *text = zero ? "1" : "0";
       return true;
     }
-    case LocaleItem::kClock:
-      *text = Clock(formats);
-      return true;
-    case LocaleItem::kTimeMarkPosition:
-      *text = TimeMarkPosition(formats);
-      return true;
-    default:
-      return false;
+    case LocaleItem::kClock: *text = Clock(formats); return true;
+    case LocaleItem::kTimeMarkPosition: *text = TimeMarkPosition(formats); return true;
+    default: return false;
   }
 }
-

@@ -27,7 +27,6 @@
 
 #include "base/locale_item.h"
 
-
 struct StrftimeFormats {
   std::string date;         // D_FMT
   std::string time;         // T_FMT
@@ -35,6 +34,5 @@ struct StrftimeFormats {
 };
 
 bool StrftimeItem(LocaleItem item, const StrftimeFormats& formats, std::string* text);
-
 
 #endif  // QELT_BASE_STRFTIME_ITEMS_H_

@@ -1,7 +1,7 @@
 #include "db/client_library.h"
 
-#include "db/ib_errors.h"
 #include "base/errors.h"
+#include "db/ib_errors.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "db/client_library.h"
 #include "base/console.h"
 #include "base/errors.h"
+#include "db/client_library.h"
 
 Connection& OpenDatabase(const std::string& database_path, const std::string& user_name,
                          const std::string& password) {

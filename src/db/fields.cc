@@ -5,10 +5,10 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/decimal_digits.h"
 #include "db/client_library.h"
 #include "db/ib_errors.h"
 #include "db/record_cache.h"
-#include "base/decimal_digits.h"
 
 namespace {
 
@@ -105,8 +105,7 @@ void CheckDate(const DateTimeValue& v) {
 }
 
 void CheckTime(const DateTimeValue& v) {
-  if (v.hour < 0 || v.hour > 23 || v.minute < 0 || v.minute > 59 || v.second < 0 ||
-      v.second > 59) {
+  if (v.hour < 0 || v.hour > 23 || v.minute < 0 || v.minute > 59 || v.second < 0 || v.second > 59) {
     RaiseInvalidConversion();
   }
 }
@@ -150,7 +149,7 @@ ColumnUse KindOfType(short type, short scale, ValueKind* kind) {
     case SQL_INT64:
       if (scale > 0) return ColumnUse::kLeftOut;  // no such column type
       if (scale == 0) {
-        *kind = type == SQL_SHORT ? ValueKind::kSmallInt
+        *kind = type == SQL_SHORT  ? ValueKind::kSmallInt
                 : type == SQL_LONG ? ValueKind::kInteger
                                    : ValueKind::kLargeInt;
       } else if (scale >= -kScaledDecimals) {
@@ -212,13 +211,13 @@ uint64_t PackCalendar(const DateTimeValue& v) {
 }
 
 DateTimeValue UnpackCalendar(uint64_t slot) {
-  return {static_cast<int>(slot >> 26),         static_cast<int>((slot >> 22) & 0xF),
+  return {static_cast<int>(slot >> 26),          static_cast<int>((slot >> 22) & 0xF),
           static_cast<int>((slot >> 17) & 0x1F), static_cast<int>((slot >> 12) & 0x1F),
           static_cast<int>((slot >> 6) & 0x3F),  static_cast<int>(slot & 0x3F)};
 }
 
-void CaptureValue(const Field& field, const XSQLVAR& column, unsigned dialect,
-                  RecordCache* cache, uint64_t* slot, uint8_t* null) {
+void CaptureValue(const Field& field, const XSQLVAR& column, unsigned dialect, RecordCache* cache,
+                  uint64_t* slot, uint8_t* null) {
   *null = field.kind == ValueKind::kNull ||
           ((column.sqltype & 1) && column.sqlind && *column.sqlind == -1);
   if (*null) {
@@ -240,12 +239,8 @@ void CaptureValue(const Field& field, const XSQLVAR& column, unsigned dialect,
       break;
     case ValueKind::kSmallInt:
     case ValueKind::kInteger:
-    case ValueKind::kLargeInt:
-      *slot = static_cast<uint64_t>(RawInteger(column));
-      break;
-    case ValueKind::kScaled:
-      *slot = static_cast<uint64_t>(ScaledValue(column, dialect));
-      break;
+    case ValueKind::kLargeInt: *slot = static_cast<uint64_t>(RawInteger(column)); break;
+    case ValueKind::kScaled: *slot = static_cast<uint64_t>(ScaledValue(column, dialect)); break;
     case ValueKind::kFloat: {
       double value = FloatValue(column);
       std::memcpy(slot, &value, sizeof value);
@@ -253,19 +248,10 @@ void CaptureValue(const Field& field, const XSQLVAR& column, unsigned dialect,
     }
     case ValueKind::kDate:
     case ValueKind::kTime:
-    case ValueKind::kDateTime:
-      *slot = CaptureCalendar(field.kind, column);
-      break;
-    case ValueKind::kBlob:
-      std::memcpy(slot, column.sqldata, sizeof *slot);
-      break;
-    case ValueKind::kBoolean:
-      *slot = column.sqldata[0] != 0;
-      break;
-    case ValueKind::kInt128:
-      *slot = cache->StoreText(column.sqldata, kInt128Size);
-      break;
-    case ValueKind::kNull:
-      break;
+    case ValueKind::kDateTime: *slot = CaptureCalendar(field.kind, column); break;
+    case ValueKind::kBlob: std::memcpy(slot, column.sqldata, sizeof *slot); break;
+    case ValueKind::kBoolean: *slot = column.sqldata[0] != 0; break;
+    case ValueKind::kInt128: *slot = cache->StoreText(column.sqldata, kInt128Size); break;
+    case ValueKind::kNull: break;
   }
 }

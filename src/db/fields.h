@@ -64,7 +64,7 @@ DateTimeValue UnpackCalendar(uint64_t slot);
 
 // Converts the column's current data into *slot and *null; `dialect` is the
 // connection's SQL dialect.
-void CaptureValue(const Field& field, const XSQLVAR& column, unsigned dialect,
-                  RecordCache* cache, uint64_t* slot, uint8_t* null);
+void CaptureValue(const Field& field, const XSQLVAR& column, unsigned dialect, RecordCache* cache,
+                  uint64_t* slot, uint8_t* null);
 
 #endif  // QELT_DB_FIELDS_H_

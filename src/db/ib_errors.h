@@ -15,8 +15,7 @@
 
 class EIBClientError : public Error {
  public:
-  explicit EIBClientError(std::string message)
-      : Error("EIBClientError", std::move(message)) {}
+  explicit EIBClientError(std::string message) : Error("EIBClientError", std::move(message)) {}
 };
 
 class EIBInterBaseError : public Error {

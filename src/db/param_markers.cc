@@ -1,7 +1,7 @@
 #include "db/param_markers.h"
 
-#include "db/ib_errors.h"
 #include "base/text_lines.h"
+#include "db/ib_errors.h"
 #include "platform/platform.h"
 
 namespace {
@@ -13,8 +13,8 @@ bool EndsParameterName(char c) {
 }
 
 bool IsMarkerNameByte(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '$';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$';
 }
 
 bool StartsDoubleByteCharacter(const std::string& text, size_t i) {

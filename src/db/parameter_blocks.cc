@@ -27,6 +27,5 @@ std::string ConnectionParameterBlock(const std::string& user_name, const std::st
 }
 
 std::string TransactionParameterBlock() {
-  return std::string{isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version,
-                     isc_tpb_nowait};
+  return std::string{isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
 }

@@ -9,8 +9,7 @@
 // The connection parameter block: version, user name, password. Each value
 // has a one-byte length, so a value over 255 bytes raises EIBClientError
 // instead of sending a corrupted block.
-std::string ConnectionParameterBlock(const std::string& user_name,
-                                     const std::string& password);
+std::string ConnectionParameterBlock(const std::string& user_name, const std::string& password);
 
 // The four bytes 3 15 17 7.
 std::string TransactionParameterBlock();

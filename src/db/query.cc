@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "base/ascii.h"
+#include "base/errors.h"
+#include "base/text_lines.h"
 #include "db/client_library.h"
 #include "db/database.h"
 #include "db/ib_errors.h"
 #include "db/param_markers.h"
-#include "base/text_lines.h"
-#include "base/errors.h"
 
 namespace {
 
@@ -258,8 +258,8 @@ void Query::Execute() {
       ISC_STATUS_ARRAY ignored;
       c.dsql_prepare(ignored, transaction_->handle(), &statement_, 0, sent_text_.c_str(),
                      database_->dialect(), nullptr);
-      c.dsql_execute2(status, transaction_->handle(), &statement_, SQLDA_VERSION1,
-                      inputs_.get(), outputs_.get());
+      c.dsql_execute2(status, transaction_->handle(), &statement_, SQLDA_VERSION1, inputs_.get(),
+                      outputs_.get());
     }
   } else {
     c.dsql_execute(status, transaction_->handle(), &statement_, SQLDA_VERSION1, inputs_.get());

@@ -92,8 +92,7 @@ DatePattern::DatePattern(const std::string& pattern, const FormatSettings& setti
   }
 }
 
-DatePattern::Elements DatePattern::Compile(const std::string& pattern,
-                                           bool top_level) const {
+DatePattern::Elements DatePattern::Compile(const std::string& pattern, bool top_level) const {
   Elements elements;
   auto add = [&elements](Kind kind, int width) {
     elements.push_back(Element{kind, width, std::string(), std::string()});
@@ -185,27 +184,14 @@ DatePattern::Elements DatePattern::Compile(const std::string& pattern,
         }
         break;
       case 'h':
-        add(marker_seen || MarkerFollows(pattern, run_end) ? Kind::kHour12 : Kind::kHour,
-            width);
+        add(marker_seen || MarkerFollows(pattern, run_end) ? Kind::kHour12 : Kind::kHour, width);
         break;
-      case 'n':
-        add(Kind::kMinute, width);
-        break;
-      case 's':
-        add(Kind::kSecond, width);
-        break;
-      case 'z':
-        add_text(count == 1 ? "0" : "000");
-        break;
-      case 't':
-        add_expansion(count == 1 ? Kind::kShortTime : Kind::kLongTime);
-        break;
-      case 'c':
-        add_expansion(Kind::kDateTime);
-        break;
-      case 'e':
-        add(Kind::kYear, width);
-        break;
+      case 'n': add(Kind::kMinute, width); break;
+      case 's': add(Kind::kSecond, width); break;
+      case 'z': add_text(count == 1 ? "0" : "000"); break;
+      case 't': add_expansion(count == 1 ? Kind::kShortTime : Kind::kLongTime); break;
+      case 'c': add_expansion(Kind::kDateTime); break;
+      case 'e': add(Kind::kYear, width); break;
       case 'g':
         // The Gregorian calendar names no era.
         break;
@@ -218,9 +204,7 @@ DatePattern::Elements DatePattern::Compile(const std::string& pattern,
           add_text(pattern.substr(pos, run_end - pos));
         }
         break;
-      default:
-        add_text(pattern.substr(pos, run_end - pos));
-        break;
+      default: add_text(pattern.substr(pos, run_end - pos)); break;
     }
     last_letter = letter;
     pos = run_end;
@@ -234,8 +218,8 @@ void DatePattern::Append(const DateTimeValue& value, std::string* out) const {
   if (out->size() - start > kMaxOutput) out->resize(start + kMaxOutput);
 }
 
-void DatePattern::AppendElements(const Elements& elements, const DateTimeValue& value,
-                                 size_t start, std::string* out) const {
+void DatePattern::AppendElements(const Elements& elements, const DateTimeValue& value, size_t start,
+                                 std::string* out) const {
   for (const Element& element : elements) {
     // What lies past the cut is not worth making.
     if (out->size() - start >= kMaxOutput) return;
@@ -248,9 +232,7 @@ void DatePattern::AppendElements(const Elements& elements, const DateTimeValue& 
           out->append(element.text);
         }
         break;
-      case Kind::kDay:
-        AppendNumber(value.day, element.width, out);
-        break;
+      case Kind::kDay: AppendNumber(value.day, element.width, out); break;
       case Kind::kShortDayName:
       case Kind::kLongDayName:
         if (ValidMonth(value.month)) {
@@ -259,48 +241,26 @@ void DatePattern::AppendElements(const Elements& elements, const DateTimeValue& 
                                                           : settings_.long_day_names[weekday]);
         }
         break;
-      case Kind::kMonth:
-        AppendNumber(value.month, element.width, out);
-        break;
+      case Kind::kMonth: AppendNumber(value.month, element.width, out); break;
       case Kind::kShortMonthName:
         if (ValidMonth(value.month)) out->append(settings_.short_month_names[value.month - 1]);
         break;
       case Kind::kLongMonthName:
         if (ValidMonth(value.month)) out->append(settings_.long_month_names[value.month - 1]);
         break;
-      case Kind::kYear:
-        AppendNumber(value.year, element.width, out);
-        break;
-      case Kind::kYearOfCentury:
-        AppendNumber(value.year % 100, 2, out);
-        break;
-      case Kind::kHour:
-        AppendNumber(value.hour, element.width, out);
-        break;
+      case Kind::kYear: AppendNumber(value.year, element.width, out); break;
+      case Kind::kYearOfCentury: AppendNumber(value.year % 100, 2, out); break;
+      case Kind::kHour: AppendNumber(value.hour, element.width, out); break;
       case Kind::kHour12:
         AppendNumber(value.hour % 12 == 0 ? 12 : value.hour % 12, element.width, out);
         break;
-      case Kind::kMinute:
-        AppendNumber(value.minute, element.width, out);
-        break;
-      case Kind::kSecond:
-        AppendNumber(value.second, element.width, out);
-        break;
-      case Kind::kMarker:
-        out->append(value.hour < 12 ? element.text : element.other_text);
-        break;
-      case Kind::kShortDate:
-        AppendElements(short_date_, value, start, out);
-        break;
-      case Kind::kLongDate:
-        AppendElements(long_date_, value, start, out);
-        break;
-      case Kind::kShortTime:
-        AppendElements(short_time_, value, start, out);
-        break;
-      case Kind::kLongTime:
-        AppendElements(long_time_, value, start, out);
-        break;
+      case Kind::kMinute: AppendNumber(value.minute, element.width, out); break;
+      case Kind::kSecond: AppendNumber(value.second, element.width, out); break;
+      case Kind::kMarker: out->append(value.hour < 12 ? element.text : element.other_text); break;
+      case Kind::kShortDate: AppendElements(short_date_, value, start, out); break;
+      case Kind::kLongDate: AppendElements(long_date_, value, start, out); break;
+      case Kind::kShortTime: AppendElements(short_time_, value, start, out); break;
+      case Kind::kLongTime: AppendElements(long_time_, value, start, out); break;
       case Kind::kDateTime:
         AppendElements(short_date_, value, start, out);
         if (value.hour != 0 || value.minute != 0 || value.second != 0) {

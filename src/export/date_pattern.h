@@ -57,21 +57,21 @@ class DatePattern {
 
  private:
   enum class Kind {
-    kLiteral,         // text
-    kDay,             // width 1 or 2
+    kLiteral,  // text
+    kDay,      // width 1 or 2
     kShortDayName,
     kLongDayName,
-    kMonth,           // width 1 or 2
+    kMonth,  // width 1 or 2
     kShortMonthName,
     kLongMonthName,
-    kYear,            // at least `width` digits
-    kYearOfCentury,   // two digits
-    kHour,            // width 1 or 2, on the 24-hour clock
-    kHour12,          // width 1 or 2, on the 12-hour clock
-    kMinute,          // width 1 or 2
-    kSecond,          // width 1 or 2
-    kMarker,          // text before noon, other_text after
-    kShortDate,       // the expansions, at the top level only
+    kYear,           // at least `width` digits
+    kYearOfCentury,  // two digits
+    kHour,           // width 1 or 2, on the 24-hour clock
+    kHour12,         // width 1 or 2, on the 12-hour clock
+    kMinute,         // width 1 or 2
+    kSecond,         // width 1 or 2
+    kMarker,         // text before noon, other_text after
+    kShortDate,      // the expansions, at the top level only
     kLongDate,
     kShortTime,
     kLongTime,
@@ -86,8 +86,8 @@ class DatePattern {
   using Elements = std::vector<Element>;
 
   Elements Compile(const std::string& pattern, bool top_level) const;
-  void AppendElements(const Elements& elements, const DateTimeValue& value,
-                      size_t start, std::string* out) const;
+  void AppendElements(const Elements& elements, const DateTimeValue& value, size_t start,
+                      std::string* out) const;
 
   FormatSettings settings_;
   Elements elements_;

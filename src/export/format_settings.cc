@@ -8,14 +8,12 @@
 
 namespace {
 
-
 // A locale text is read into a 256-byte buffer with its terminating zero.
 constexpr size_t kMaxItemText = 255;
 
 // The locale's text for the item, cut as the buffer cuts it; false when the
 // locale supplies none.
-bool ReadItem(const LocaleItemSource& source, LocaleItem item, int index,
-              std::string* text) {
+bool ReadItem(const LocaleItemSource& source, LocaleItem item, int index, std::string* text) {
   if (!source(item, index, text)) return false;
   if (text->size() > kMaxItemText) text->resize(kMaxItemText);
   return true;
@@ -82,9 +80,7 @@ std::string WithoutEraNames(const std::string& pattern) {
   return result;
 }
 
-bool IsEraCalendar(int calendar_type) {
-  return calendar_type >= 3 && calendar_type <= 5;
-}
+bool IsEraCalendar(int calendar_type) { return calendar_type >= 3 && calendar_type <= 5; }
 
 bool IsCjkLanguage(const std::string& language) {
   const std::string lower = language.substr(0, 2);
@@ -107,32 +103,33 @@ std::string ReadDatePattern(const LocaleItemSource& source, LocaleItem item,
 }  // namespace
 
 FormatSettings DefaultFormatSettings() {
-  FormatSettings settings{'.', '/', ':', "m/d/yy", "mmmm d, yyyy",
-                          "h:mm AMPM", "h:mm:ss AMPM", "am", "pm",
-                          {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug",
-                           "Sep", "Okt", "Nov", "Dez"},
-                          {"Januar", "Februar", "März", "April", "Mai", "Juni",
-                           "Juli", "August", "September", "Oktober", "November",
-                           "Dezember"},
-                          {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"},
-                          {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag",
-                           "Freitag", "Samstag"},
-                          1};
+  FormatSettings settings{
+      '.',
+      '/',
+      ':',
+      "m/d/yy",
+      "mmmm d, yyyy",
+      "h:mm AMPM",
+      "h:mm:ss AMPM",
+      "am",
+      "pm",
+      {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"},
+      {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
+       "Oktober", "November", "Dezember"},
+      {"So", "Mo", "Di", "Mi", "Do", "Fr", "Sa"},
+      {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"},
+      1};
   return settings;
 }
 
-FormatSettings ReadFormatSettings() {
-  return ReadFormatSettings(platform::GetLocaleItem);
-}
+FormatSettings ReadFormatSettings() { return ReadFormatSettings(platform::GetLocaleItem); }
 
 FormatSettings ReadFormatSettings(const LocaleItemSource& source) {
   FormatSettings settings = DefaultFormatSettings();
   settings.decimal_separator =
       ReadByte(source, LocaleItem::kDecimalSeparator, settings.decimal_separator);
-  settings.date_separator =
-      ReadByte(source, LocaleItem::kDateSeparator, settings.date_separator);
-  settings.time_separator =
-      ReadByte(source, LocaleItem::kTimeSeparator, settings.time_separator);
+  settings.date_separator = ReadByte(source, LocaleItem::kDateSeparator, settings.date_separator);
+  settings.time_separator = ReadByte(source, LocaleItem::kTimeSeparator, settings.time_separator);
 
   settings.calendar_type = ReadNumber(source, LocaleItem::kCalendarType, 1);
   std::string language = ReadText(source, LocaleItem::kPrimaryLanguage, 0, "");
@@ -160,16 +157,16 @@ FormatSettings ReadFormatSettings(const LocaleItemSource& source) {
   settings.long_time_pattern = prefix + hour + ":mm:ss" + postfix;
 
   for (int i = 0; i < 12; ++i) {
-    settings.short_month_names[i] = ReadText(source, LocaleItem::kShortMonthName, i + 1,
-                                             settings.short_month_names[i]);
-    settings.long_month_names[i] = ReadText(source, LocaleItem::kLongMonthName, i + 1,
-                                            settings.long_month_names[i]);
+    settings.short_month_names[i] =
+        ReadText(source, LocaleItem::kShortMonthName, i + 1, settings.short_month_names[i]);
+    settings.long_month_names[i] =
+        ReadText(source, LocaleItem::kLongMonthName, i + 1, settings.long_month_names[i]);
   }
   for (int i = 0; i < 7; ++i) {
-    settings.short_day_names[i] = ReadText(source, LocaleItem::kShortDayName, i + 1,
-                                           settings.short_day_names[i]);
-    settings.long_day_names[i] = ReadText(source, LocaleItem::kLongDayName, i + 1,
-                                          settings.long_day_names[i]);
+    settings.short_day_names[i] =
+        ReadText(source, LocaleItem::kShortDayName, i + 1, settings.short_day_names[i]);
+    settings.long_day_names[i] =
+        ReadText(source, LocaleItem::kLongDayName, i + 1, settings.long_day_names[i]);
   }
   return settings;
 }

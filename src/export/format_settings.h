@@ -39,8 +39,7 @@ FormatSettings DefaultFormatSettings();
 
 // Where the locale items come from: sets *text and returns true, or returns
 // false when the item is not supplied. platform::GetLocaleItem is the real one.
-using LocaleItemSource =
-    std::function<bool(LocaleItem item, int index, std::string* text)>;
+using LocaleItemSource = std::function<bool(LocaleItem item, int index, std::string* text)>;
 
 // The settings from the user's locale.
 FormatSettings ReadFormatSettings();

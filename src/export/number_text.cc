@@ -52,8 +52,8 @@ bool ShortestDigits(double magnitude, char* digits, int* exponent) {
 // notation: "0," and zeros before the digits when the exponent is 0 or less,
 // otherwise the whole part (filled up with zeros) and any decimals. The text
 // is written into the string's new room at once.
-void AppendFixed(const char* digits, int count, int exponent,
-                 char decimal_separator, std::string* out) {
+void AppendFixed(const char* digits, int count, int exponent, char decimal_separator,
+                 std::string* out) {
   const size_t length = exponent <= 0       ? static_cast<size_t>(2 - exponent + count)
                         : count <= exponent ? static_cast<size_t>(exponent)
                                             : static_cast<size_t>(count + 1);
@@ -145,8 +145,7 @@ void AppendFloatText(double value, char decimal_separator, std::string* out) {
   AppendFixed(digits, count, exponent, decimal_separator, out);
 }
 
-void AppendScaledText(int64_t ten_thousandths, char decimal_separator,
-                      std::string* out) {
+void AppendScaledText(int64_t ten_thousandths, char decimal_separator, std::string* out) {
   if (ten_thousandths == 0) {
     out->push_back('0');
     return;

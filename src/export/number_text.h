@@ -19,8 +19,7 @@ void AppendFloatText(double value, char decimal_separator, std::string* out);
 // The exact form of a count of ten-thousandths: up to four decimals, never
 // trailing zeros, never scientific ("12.5", "3", "-0.05"). Every int64_t,
 // INT64_MIN included, has its text.
-void AppendScaledText(int64_t ten_thousandths, char decimal_separator,
-                      std::string* out);
+void AppendScaledText(int64_t ten_thousandths, char decimal_separator, std::string* out);
 
 // Decimal digits, "-" before a negative number, no separators.
 void AppendIntegerText(int64_t value, std::string* out);

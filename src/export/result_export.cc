@@ -25,8 +25,9 @@ ResultExport::ResultExport(Query& query, const std::string& program_directory,
       file_(file),
       reads_blobs_(HasBlobColumns(query)),
       formatter_(settings, output),
-      former_(query, formatter_, [file](std::string_view bytes) { file->Append(bytes); },
-              reads_blobs_) {
+      former_(
+          query, formatter_, [file](std::string_view bytes) { file->Append(bytes); },
+          reads_blobs_) {
   file_->Begin(ResultPath());
   if (output.header) {
     std::string header;

@@ -42,8 +42,8 @@ struct OutputSettings;
 
 class ResultExport {
  public:
-  ResultExport(Query& query, const std::string& program_directory,
-               const FormatSettings& settings, const OutputSettings& output, ResultFile* file);
+  ResultExport(Query& query, const std::string& program_directory, const FormatSettings& settings,
+               const OutputSettings& output, ResultFile* file);
 
   void FetchRows();
   void Write();

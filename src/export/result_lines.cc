@@ -23,8 +23,7 @@ size_t ThreadCount() {
 
 }  // namespace
 
-LineFormer::LineFormer(const Query& query, const RowFormatter& formatter, Sink sink,
-                       bool in_caller)
+LineFormer::LineFormer(const Query& query, const RowFormatter& formatter, Sink sink, bool in_caller)
     : query_(query), formatter_(formatter), sink_(std::move(sink)), in_caller_(in_caller) {
   // Lines formed by the caller are handed on in order by one thread.
   const size_t count = in_caller ? 1 : ThreadCount();

@@ -75,9 +75,7 @@ void RowFormatter::AppendValue(const Query& query, const RowBlock& block, const 
     }
     case ValueKind::kSmallInt:
     case ValueKind::kInteger:
-    case ValueKind::kLargeInt:
-      AppendIntegerText(static_cast<int64_t>(slot), out);
-      break;
+    case ValueKind::kLargeInt: AppendIntegerText(static_cast<int64_t>(slot), out); break;
     case ValueKind::kFloat: {
       double value;
       std::memcpy(&value, &slot, sizeof value);
@@ -87,15 +85,9 @@ void RowFormatter::AppendValue(const Query& query, const RowBlock& block, const 
     case ValueKind::kScaled:
       AppendScaledText(static_cast<int64_t>(slot), decimal_separator_, out);
       break;
-    case ValueKind::kDate:
-      forms_.date.Append(UnpackCalendar(slot), out);
-      break;
-    case ValueKind::kTime:
-      forms_.time.Append(UnpackCalendar(slot), out);
-      break;
-    case ValueKind::kDateTime:
-      forms_.date_time.Append(UnpackCalendar(slot), out);
-      break;
+    case ValueKind::kDate: forms_.date.Append(UnpackCalendar(slot), out); break;
+    case ValueKind::kTime: forms_.time.Append(UnpackCalendar(slot), out); break;
+    case ValueKind::kDateTime: forms_.date_time.Append(UnpackCalendar(slot), out); break;
     case ValueKind::kBlob:
       if (slot != 0) {
         ISC_QUAD id;
@@ -110,9 +102,7 @@ void RowFormatter::AppendValue(const Query& query, const RowBlock& block, const 
                         });
       }
       break;
-    case ValueKind::kBoolean:
-      out->append(slot != 0 ? "TRUE" : "FALSE");
-      break;
+    case ValueKind::kBoolean: out->append(slot != 0 ? "TRUE" : "FALSE"); break;
     case ValueKind::kInt128:
       AppendInt128Text(block.Text(slot).data(), field.scale, decimal_separator_, out);
       break;

@@ -1,12 +1,12 @@
 #include "export/statement_run.h"
 
 #include "base/ascii.h"
-#include "db/query.h"
-#include "base/text_lines.h"
-#include "export/output_settings.h"
-#include "export/result_export.h"
 #include "base/console.h"
 #include "base/errors.h"
+#include "base/text_lines.h"
+#include "db/query.h"
+#include "export/output_settings.h"
+#include "export/result_export.h"
 #include "platform/platform.h"
 
 namespace {

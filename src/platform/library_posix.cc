@@ -35,7 +35,8 @@ bool MissingSymbolError(std::string*) { return false; }
 CodeLocation LocateCode(const void* address) {
   Dl_info info;
   if (address && dladdr(address, &info) != 0) {
-    auto offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(info.dli_fbase);
+    auto offset =
+        reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(info.dli_fbase);
     Dl_info own;
     bool in_program = dladdr(reinterpret_cast<const void*>(&LocateCode), &own) != 0 &&
                       own.dli_fbase == info.dli_fbase;

@@ -18,8 +18,8 @@ std::string FileNameOf(const std::string& path) { return path.substr(DirectoryLe
 // The system's text for an error code, without the line break it ends with.
 std::string SystemErrorText(DWORD code) {
   char text[1024];
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, code, 0, text, sizeof text, nullptr);
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                code, 0, text, sizeof text, nullptr);
   while (length > 0 && static_cast<unsigned char>(text[length - 1]) <= 32) --length;
   return std::string(text, length);
 }
@@ -42,10 +42,9 @@ bool MissingSymbolError(std::string* message) {
 
 CodeLocation LocateCode(const void* address) {
   HMODULE module = nullptr;
-  if (address &&
-      GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                             GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         static_cast<LPCSTR>(address), &module)) {
+  if (address && GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                        GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                    static_cast<LPCSTR>(address), &module)) {
     auto offset = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(module);
     return {FileNameOf(ModuleFileName(module)), static_cast<uint32_t>(offset)};
   }

@@ -57,39 +57,28 @@ void InitLocale() {
 
 bool GetLocaleItem(LocaleItem item, int index, std::string* text) {
   switch (item) {
-    case LocaleItem::kCalendarType:
-      *text = "1";
-      return true;
+    case LocaleItem::kCalendarType: *text = "1"; return true;
     case LocaleItem::kDecimalSeparator:
       if (IsNeutralLocale(LC_NUMERIC)) return false;
       *text = Item(RADIXCHAR);
       return true;
-    default:
-      break;
+    default: break;
   }
   // Everything else belongs to LC_TIME.
   if (IsNeutralLocale(LC_TIME)) return false;
   switch (item) {
-    case LocaleItem::kAmString:
-      *text = Item(AM_STR);
-      return true;
-    case LocaleItem::kPmString:
-      *text = Item(PM_STR);
-      return true;
+    case LocaleItem::kAmString: *text = Item(AM_STR); return true;
+    case LocaleItem::kPmString: *text = Item(PM_STR); return true;
     case LocaleItem::kPrimaryLanguage: {
       const char* name = CategoryName(LC_TIME);
       if (!IsAsciiLetter(name[0]) || !IsAsciiLetter(name[1])) return false;
       *text = std::string(name, 2);
       return true;
     }
-    case LocaleItem::kShortMonthName:
-      return Name(ABMON_1, index, 12, text);
-    case LocaleItem::kLongMonthName:
-      return Name(MON_1, index, 12, text);
-    case LocaleItem::kShortDayName:
-      return Name(ABDAY_1, index, 7, text);
-    case LocaleItem::kLongDayName:
-      return Name(DAY_1, index, 7, text);
+    case LocaleItem::kShortMonthName: return Name(ABMON_1, index, 12, text);
+    case LocaleItem::kLongMonthName: return Name(MON_1, index, 12, text);
+    case LocaleItem::kShortDayName: return Name(ABDAY_1, index, 7, text);
+    case LocaleItem::kLongDayName: return Name(DAY_1, index, 7, text);
     default: {
       StrftimeFormats formats{Item(D_FMT), Item(T_FMT), Item(T_FMT_AMPM)};
       return StrftimeItem(item, formats, text);

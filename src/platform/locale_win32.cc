@@ -24,8 +24,7 @@ LCTYPE NameItem(LocaleItem item, int index) {
     case LocaleItem::kLongDayName:
       if (index == 1) return LOCALE_SDAYNAME7;
       return index >= 2 && index <= 7 ? LOCALE_SDAYNAME1 + index - 2 : 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -138,8 +138,7 @@ bool SameFile(const std::string& a, const std::string& b);
 // The value of `key` in `section` of the INI file `file`, or `default_value`
 // when the file, the section or the key is missing. At most 2047 bytes.
 std::string ReadProfileString(const std::string& file, const std::string& section,
-                              const std::string& key,
-                              const std::string& default_value);
+                              const std::string& key, const std::string& default_value);
 
 // The values of `keys` in `section` of the INI file `file`, in the keys'
 // order, each as ReadProfileString() gives it with an empty default. Where

@@ -14,8 +14,7 @@ std::string ProfileContent(const std::string& file) {
 }  // namespace
 
 std::string ReadProfileString(const std::string& file, const std::string& section,
-                              const std::string& key,
-                              const std::string& default_value) {
+                              const std::string& key, const std::string& default_value) {
   return FindProfileString(ProfileContent(file), section, key, default_value);
 }
 

@@ -31,16 +31,14 @@ std::string Utf8ToAnsi(const std::string& text) {
 }  // namespace
 
 std::string ReadProfileString(const std::string& file, const std::string& section,
-                              const std::string& key,
-                              const std::string& default_value) {
+                              const std::string& key, const std::string& default_value) {
   // The system's call knows a UTF-16 settings file by its byte-order mark
   // but takes a UTF-8 one's for part of the first line, and so loses the
   // first section. Such a file is read here, its text in the ANSI code page.
   const std::string mark = kUtf8ByteOrderMark;
   std::string content;
   if (ReadWholeFile(file, &content) && content.compare(0, mark.size(), mark) == 0) {
-    return FindProfileString(Utf8ToAnsi(content.substr(mark.size())), section, key,
-                             default_value);
+    return FindProfileString(Utf8ToAnsi(content.substr(mark.size())), section, key, default_value);
   }
   char value[2048];
   DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), default_value.c_str(),

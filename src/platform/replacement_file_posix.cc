@@ -161,9 +161,9 @@ struct ReplacementFile::State {
   uint64_t written_back = 0;
 
   Road road = Road::kNone;
-  int dir_fd = -1;  // the target's directory (kReplace)
+  int dir_fd = -1;   // the target's directory (kReplace)
   std::string name;  // the target's name in it
-  int out_fd = -1;  // the target itself (kDirect, kInPlace)
+  int out_fd = -1;   // the target itself (kDirect, kInPlace)
 
   void Take(const NewFile& file) {
     fd = file.fd;
@@ -315,8 +315,7 @@ FileOutcome ReplacementFile::Finish(const std::string& target) {
 FileOutcome ReplacementFile::Publish() {
   State& s = *state_;
   switch (s.road) {
-    case Road::kNone:
-      return FileOutcome::kCantCreate;
+    case Road::kNone: return FileOutcome::kCantCreate;
     case Road::kDirect:
     case Road::kInPlace: {
       bool ok = (s.road == Road::kDirect || ftruncate(s.out_fd, 0) == 0) &&
@@ -328,8 +327,7 @@ FileOutcome ReplacementFile::Publish() {
       s.Drop();
       return ok ? FileOutcome::kDone : FileOutcome::kWriteFailed;
     }
-    case Road::kReplace:
-      break;
+    case Road::kReplace: break;
   }
   if (s.temp_path.empty()) {
     // A target that doesn't exist gets its name in one step; one that does is

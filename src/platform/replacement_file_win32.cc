@@ -65,7 +65,7 @@ struct ReplacementFile::State {
 
   Road road = Road::kNone;
   std::string target;
-  bool replaces = false;               // the target exists
+  bool replaces = false;              // the target exists
   HANDLE out = INVALID_HANDLE_VALUE;  // the target itself (kDirect, kInPlace)
 
   // Starts the new file in `dir` (ending with its separator). Not shared:
@@ -74,8 +74,8 @@ struct ReplacementFile::State {
     if (dir.empty()) return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string path = dir + TemporaryName();
-      file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+      file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
       if (file != INVALID_HANDLE_VALUE) {
         temp_path = path;
         grown_in = dir;
@@ -192,8 +192,7 @@ FileOutcome ReplacementFile::Finish(const std::string& target) {
 FileOutcome ReplacementFile::Publish() {
   State& s = *state_;
   switch (s.road) {
-    case Road::kNone:
-      return FileOutcome::kCantCreate;
+    case Road::kNone: return FileOutcome::kCantCreate;
     case Road::kDirect:
     case Road::kInPlace: {
       LARGE_INTEGER start = {};
@@ -203,8 +202,7 @@ FileOutcome ReplacementFile::Publish() {
       s.Drop();
       return ok ? FileOutcome::kDone : FileOutcome::kWriteFailed;
     }
-    case Road::kReplace:
-      break;
+    case Road::kReplace: break;
   }
   // ReplaceFile gives the new file the old one's access rights and
   // attributes; where there is no old file, it is moved into place, the

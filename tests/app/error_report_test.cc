@@ -24,11 +24,10 @@ TEST(ErrorReportTest, Form) {
 }
 
 TEST(ErrorReportTest, IsCutAfter1023Characters) {
-  std::string text = ErrorReportText("EIBInterBaseError", "libfbclient.so.2", 0xFFFFFFFF,
-                                     std::string(2000, 'x'));
+  std::string text =
+      ErrorReportText("EIBInterBaseError", "libfbclient.so.2", 0xFFFFFFFF, std::string(2000, 'x'));
   ASSERT_EQ(text.size(), 1023u);
-  EXPECT_EQ(text.substr(0, 61),
-            "Exception EIBInterBaseError in Modul libfbclient.so.2 bei FFF");
+  EXPECT_EQ(text.substr(0, 61), "Exception EIBInterBaseError in Modul libfbclient.so.2 bei FFF");
   EXPECT_EQ(text.back(), 'x');  // the added period is cut too
 }
 

@@ -92,7 +92,7 @@ TEST_F(FailedRunServerTest, EveryFailureEndsWithOneAndTheReport) {
     std::string settings;     // qelt.ini, when not empty
     size_t output_limit = 0;  // standard output closed after this many bytes
     bool locked = false;
-    std::string report;       // how the report begins; empty when it can't be read
+    std::string report;  // how the report begins; empty when it can't be read
   };
   const std::string unwritable = data_.File("missing/out.txt");
   const Case cases[] = {

@@ -13,22 +13,29 @@ const std::string kBlob1 = "0100000002000000";
 const std::string kBlob2 = "0100000003000000";
 
 const std::string kSelectScript =
-    "statement\n  match \"select\"\n  column ID SQL_LONG\n  column NAME SQL_VARYING len=10 nullable\n"
+    "statement\n  match \"select\"\n  column ID SQL_LONG\n  column NAME SQL_VARYING len=10 "
+    "nullable\n"
     "  column AT SQL_TIMESTAMP nullable\n  column D SQL_TYPE_DATE nullable\n"
     "  column NOTE SQL_BLOB sub=1 nullable\n"
-    "  row 1 \"one\" 2003-07-15T13:05:09 2003-07-15 " + kBlob1 + "\n"
+    "  row 1 \"one\" 2003-07-15T13:05:09 2003-07-15 " +
+    kBlob1 +
+    "\n"
     "  row 2 NULL NULL NULL 0\n"
-    "  row 3 \"three\" 2000-01-01 1999-12-31 " + kBlob2 + "\n"
-    "blob " + kBlob1 + " \"" + std::string(20000, 'x') + "\"\n"
-    "blob " + kBlob2 + " \"short\"\n";
+    "  row 3 \"three\" 2000-01-01 1999-12-31 " +
+    kBlob2 +
+    "\n"
+    "blob " +
+    kBlob1 + " \"" + std::string(20000, 'x') +
+    "\"\n"
+    "blob " +
+    kBlob2 + " \"short\"\n";
 
 const std::string kCommandScript = "statement\n  match \"update\"\n  kind 4\n";
 
 // Calls whose failure the fake can't inject: they report no status.
 bool Injectable(const std::string& name) {
-  return name != "isc_vax_integer" && name != "isc_decode_date" &&
-         name != "isc_decode_sql_date" && name != "isc_decode_sql_time" &&
-         name != "isc_sqlcode" && name != "isc_interprete";
+  return name != "isc_vax_integer" && name != "isc_decode_date" && name != "isc_decode_sql_date" &&
+         name != "isc_decode_sql_time" && name != "isc_sqlcode" && name != "isc_interprete";
 }
 
 std::string Name(const std::string& line) { return line.substr(0, line.find(' ')); }
@@ -42,7 +49,8 @@ std::vector<std::string> AllowedAfter(const std::string& failed, bool during_fet
     return {"isc_dsql_free_statement"};
   }
   if (failed == "isc_blob_info" || failed == "isc_get_segment") return {"isc_close_blob"};
-  if (failed == "isc_commit_transaction") return {"isc_rollback_transaction", "isc_detach_database"};
+  if (failed == "isc_commit_transaction")
+    return {"isc_rollback_transaction", "isc_detach_database"};
   return {};
 }
 

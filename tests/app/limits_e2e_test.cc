@@ -29,7 +29,9 @@ std::string Escaped(const std::string& bytes) {
   return text;
 }
 
-std::string ResultOf(const FakeRun& fake) { return ReadFile(fake.program().File("qeltresult.txt")); }
+std::string ResultOf(const FakeRun& fake) {
+  return ReadFile(fake.program().File("qeltresult.txt"));
+}
 
 // An argument over 4096 bytes is refused before any client call: what is left
 // of a cut statement or path may still run and mean something else.
@@ -100,9 +102,11 @@ TEST(LimitsTest, EveryByteValuePassesThrough) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   const std::string id = "0100000002000000";
-  FakeRun fake("statement\n  column T SQL_VARYING len=300\n  column C SQL_TEXT len=255\n"
-               "  column B SQL_BLOB\n  row x:" + Hex(all.substr(1)) + " x:" + Hex(all.substr(1)) +
-               " " + id + "\nblob " + id + " \"" + Escaped(all) + "\"\n");
+  FakeRun fake(
+      "statement\n  column T SQL_VARYING len=300\n  column C SQL_TEXT len=255\n"
+      "  column B SQL_BLOB\n  row x:" +
+      Hex(all.substr(1)) + " x:" + Hex(all.substr(1)) + " " + id + "\nblob " + id + " \"" +
+      Escaped(all) + "\"\n");
   ProcessResult r = fake.Run({"db.fdb", "SYSDBA", "masterkey", "select * from t"});
   ASSERT_EQ(r.exit_status, 0) << r.output;
   std::string no_zero = all.substr(1);
@@ -172,11 +176,13 @@ TEST(LimitsTest, ALargeResultInLittleMemory) {
                  "CREATE TABLE T (ID INTEGER PRIMARY KEY, C CHAR(32000));\n"
                  "SET TERM ^ ;\n"
                  "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
-                 "  WHILE (I <= " + std::to_string(rows) + ") DO BEGIN\n"
-                 "    INSERT INTO T VALUES (:I, 'x' || :I); I = I + 1;\n"
-                 "  END\n"
-                 "END^\n"
-                 "SET TERM ; ^\n");
+                 "  WHILE (I <= " +
+                     std::to_string(rows) +
+                     ") DO BEGIN\n"
+                     "    INSERT INTO T VALUES (:I, 'x' || :I); I = I + 1;\n"
+                     "  END\n"
+                     "END^\n"
+                     "SET TERM ; ^\n");
   ProgramDir program;
   WriteFile(program.File("qeltresult.txt"), "earlier");
   ProcessOptions options;
@@ -234,17 +240,25 @@ TEST(LimitsTest, AFullFileSystemKeepsTheEarlierResult) {
   WriteFile(fake.program().File("qelt.ini"), "[SELECT]\nOutFile=" + dir + "/out.txt\n");
   ProcessOptions options;
   // A 64 KiB file system, private to this run, holding an earlier result.
-  options.arguments = {
-      "-m", "sh", "-c",
-      "mkdir -p '" + dir + "' && mount -t tmpfs -o size=64k tmpfs '" + dir + "' && "
-      "printf earlier > '" + dir + "/out.txt' && \"$0\" \"$@\"; "
-      "echo \"status=$?\"; cat '" + dir + "/out.txt'; echo; ls '" + dir + "'",
-      fake.program().program(), "db.fdb", "SYSDBA", "masterkey", "select * from t"};
+  options.arguments = {"-m",
+                       "sh",
+                       "-c",
+                       "mkdir -p '" + dir + "' && mount -t tmpfs -o size=64k tmpfs '" + dir +
+                           "' && "
+                           "printf earlier > '" +
+                           dir +
+                           "/out.txt' && \"$0\" \"$@\"; "
+                           "echo \"status=$?\"; cat '" +
+                           dir + "/out.txt'; echo; ls '" + dir + "'",
+                       fake.program().program(),
+                       "db.fdb",
+                       "SYSDBA",
+                       "masterkey",
+                       "select * from t"};
   options.environment = fake.Environment();
   options.working_directory = fake.program().path();
   ProcessResult r = RunProcess("/usr/bin/unshare", options);
-  std::string tail = Report("EWriteError", "Stream-Write-Fehler") +
-                     "status=1\nearlier\nout.txt\n";
+  std::string tail = Report("EWriteError", "Stream-Write-Fehler") + "status=1\nearlier\nout.txt\n";
   std::string out = Masked(r.output);
   EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail) << out;
 }

@@ -8,9 +8,9 @@
 
 namespace {
 
-const std::string kUsage = Lines(
-    {"Syntax:    QELT \"DatabasePath\" \"UserName\" \"Password\" \"SQL TEXT\"",
-     "        or QELT \"DatabasePath\" \"UserName\" \"Password\" \"FullQualifiedFileName\""});
+const std::string kUsage =
+    Lines({"Syntax:    QELT \"DatabasePath\" \"UserName\" \"Password\" \"SQL TEXT\"",
+           "        or QELT \"DatabasePath\" \"UserName\" \"Password\" \"FullQualifiedFileName\""});
 
 class RunTest : public ::testing::Test {
  protected:
@@ -63,7 +63,9 @@ TEST_F(RunTest, AnEmptyArgumentIsAnArgument) {
        Head(database_, "SYSDBA", "masterkey", "") + InitLines() + SqlEcho("\r\n") +
            Report("EIBClientError", "Empty SQL Statement")},
       // The embedded engine asks for no password.
-      {"password", {database_, "SYSDBA", "", sql}, 0,
+      {"password",
+       {database_, "SYSDBA", "", sql},
+       0,
        Head(database_, "SYSDBA", "", sql) + InitLines() + SqlEcho(sql + "\r\n") +
            Lines({"> Ready.", ""})},
       {"pause switch", {database_, "SYSDBA", "masterkey", sql, ""}, 0, CommandDialogue(sql)},
@@ -95,7 +97,7 @@ TEST_F(RunTest, PauseSwitchWaitsForEnter) {
     bool prompt;
   };
   const Case cases[] = {
-      {"/PAUSE", std::nullopt, true},   // input at its end at once
+      {"/PAUSE", std::nullopt, true},  // input at its end at once
       {"/pause", std::string("x\ny\r"), true},
       {"/PaUsE", std::string("\n\n"), true},  // bare LFs then the end of input
       {"/PAUSEX", std::nullopt, false},
@@ -110,7 +112,8 @@ TEST_F(RunTest, PauseSwitchWaitsForEnter) {
     options.input = c.input;
     ProcessResult r = program_.Run(options);
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(r.output, CommandDialogue(sql) + (c.prompt ? Lines({"press [ENTER] to close."}) : ""));
+    EXPECT_EQ(r.output,
+              CommandDialogue(sql) + (c.prompt ? Lines({"press [ENTER] to close."}) : ""));
   }
 }
 
@@ -129,7 +132,8 @@ TEST_F(RunTest, OutputToAFileHoldsExactlyTheDialogue) {
   options.input = "\r\n";
   ProcessResult r = program_.Run(options);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(ReadFile(options.output_file), CommandDialogue(sql) + Lines({"press [ENTER] to close."}));
+  EXPECT_EQ(ReadFile(options.output_file),
+            CommandDialogue(sql) + Lines({"press [ENTER] to close."}));
 }
 
 TEST_F(RunTest, AFailedAttachEndsWithTheReport) {
@@ -166,12 +170,12 @@ TEST_F(RunTest, APasswordIsTakenInTheLocalesCharacterSet) {
   options.environment = {{"LC_ALL", "C"}};
   r = program_.Run(options);
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(Masked(r.output),
-            Head(database_, "SYSDBA", password, sql) + Lines({"> Init IBDatabase"}) +
-                Report("EIBInterBaseError",
-                       "Bad international character in tag isc_dpb_password\r\n"
-                       "Cannot transliterate character between character sets\r\n"
-                       "Invalid or incomplete multibyte or wide character"));
+  EXPECT_EQ(Masked(r.output), Head(database_, "SYSDBA", password, sql) +
+                                  Lines({"> Init IBDatabase"}) +
+                                  Report("EIBInterBaseError",
+                                         "Bad international character in tag isc_dpb_password\r\n"
+                                         "Cannot transliterate character between character sets\r\n"
+                                         "Invalid or incomplete multibyte or wide character"));
 }
 
 TEST_F(RunTest, AFailingStatementEndsWithoutCommit) {
@@ -214,9 +218,15 @@ TEST_F(RunTest, AMissingClientLibraryIsReported) {
   // Hide the installed library in a private mount namespace.
   ProcessOptions options;
   const std::string library = "/usr/lib/x86_64-linux-gnu/libfbclient.so.2";
-  options.arguments = {"-m", "sh", "-c",
+  options.arguments = {"-m",
+                       "sh",
+                       "-c",
                        "mount --bind /dev/null " + library + " && exec \"$0\" \"$@\"",
-                       program_.program(), database_, "SYSDBA", "masterkey", "select 1"};
+                       program_.program(),
+                       database_,
+                       "SYSDBA",
+                       "masterkey",
+                       "select 1"};
   options.working_directory = program_.path();
   ProcessOptions probe_options;
   probe_options.arguments = {"-m", "true"};

@@ -73,7 +73,7 @@ class StopSignalTest : public ::testing::Test {
   ProgramDir program_;
   std::string database_ = data_.File("signals.fdb");
   const std::vector<std::string> export_ = {database_, "SYSDBA", "masterkey",
-                                             "select * from marked_rows"};
+                                            "select * from marked_rows"};
 };
 
 TEST_F(StopSignalTest, TheRunEndsByTheSignalAtEveryMoment) {
@@ -145,8 +145,7 @@ TEST_F(StopSignalTest, ASignalIgnoredAtTheStartStaysIgnored) {
 TEST_F(StopSignalTest, TheLibraryLeavesNoHandlerBehind) {
   std::string status;
   ProcessOptions options;
-  options.arguments = {database_, "SYSDBA", "masterkey", "insert into marks values (2)",
-                       "/PAUSE"};
+  options.arguments = {database_, "SYSDBA", "masterkey", "insert into marks values (2)", "/PAUSE"};
   options.input = "";
   options.while_running = [&](int pid) {
     const std::string proc = "/proc/" + std::to_string(pid);

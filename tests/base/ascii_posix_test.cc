@@ -25,8 +25,8 @@ class TurkishCharacterSet : public ::testing::Test {
     char dir_template[] = "/tmp/qelt-locale-XXXXXX";
     if (mkdtemp(dir_template) == nullptr) return;
     dir_ = dir_template;
-    std::string command = "localedef -i tr_TR -f ISO-8859-9 " + dir_ +
-                          "/tr_TR.ISO-8859-9 >/dev/null 2>&1";
+    std::string command =
+        "localedef -i tr_TR -f ISO-8859-9 " + dir_ + "/tr_TR.ISO-8859-9 >/dev/null 2>&1";
     // localedef warns, and may exit non-zero, on the locale's own oddities;
     // whether the locale can be used is what counts.
     (void)std::system(command.c_str());
@@ -66,7 +66,9 @@ TEST_F(TurkishCharacterSet, ColumnNamesDifferingInCaseAreTheSame) {
       {"Price_Id", "PRICE_ID", true},
       {"LIMIT", "limit", true},
       {"ID", "ID2", false},
-      {"\xDD" "D", "ID", false},  // a dotted capital I is not an ASCII letter
+      {"\xDD"
+       "D",
+       "ID", false},  // a dotted capital I is not an ASCII letter
       {"\xFD", "I", false},
   };
   for (const auto& c : cases) {

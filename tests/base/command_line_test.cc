@@ -46,9 +46,17 @@ TEST(SplitCommandLineTest, EveryCodeFrom1To32Separates) {
 TEST(SplitCommandLineTest, Separators) {
   ExpectSplits({
       {"a run is one separation", "qelt \t\r\n\x01\x1f a \x0b\x0c  b", {"a", "b"}},
-      {"DEL is ordinary", "qelt a\x7f" "b", {"a\x7f" "b"}},
+      {"DEL is ordinary",
+       "qelt a\x7f"
+       "b",
+       {"a\x7f"
+        "b"}},
       {"bytes from 128 up are ordinary", "qelt \x80\xa0\xff \xe4x", {"\x80\xa0\xff", "\xe4x"}},
-      {"NBSP does not separate", "qelt a\xa0" "b", {"a\xa0" "b"}},
+      {"NBSP does not separate",
+       "qelt a\xa0"
+       "b",
+       {"a\xa0"
+        "b"}},
       {"NUL ends the line", "qelt a\0b c"s, {"a"}},
       {"NUL right after a separator", "qelt a \0b"s, {"a"}},
   });
@@ -59,7 +67,8 @@ TEST(SplitCommandLineTest, QuotedStretches) {
       {"quoted and plain stretches join", "qelt ab\"c d\"e", {"abc de"}},
       {"separators inside quotes belong", "qelt \"a b\" c", {"a b", "c"}},
       {"control codes inside quotes belong", "qelt \"a\tb\r\nc\"", {"a\tb\r\nc"}},
-      {"quoted SQL loses its inner quotes", "qelt \"SELECT \"\"X\"\" FROM T\"",
+      {"quoted SQL loses its inner quotes",
+       "qelt \"SELECT \"\"X\"\" FROM T\"",
        {"SELECT X FROM T"}},
       {"several stretches", "qelt a\"b\"c\"d\"e", {"abcde"}},
       {"empty stretch inside an argument", "qelt a\"\"b", {"ab"}},
@@ -122,8 +131,6 @@ TEST(ArgumentsFromArgvTest, Table) {
   }
 }
 
-TEST(ArgumentsFromArgvTest, NoArgvAtAll) {
-  EXPECT_TRUE(ArgumentsFromArgv(0, nullptr).empty());
-}
+TEST(ArgumentsFromArgvTest, NoArgvAtAll) { EXPECT_TRUE(ArgumentsFromArgv(0, nullptr).empty()); }
 
 }  // namespace

@@ -118,9 +118,9 @@ TEST(FindProfileStringTest, ResultIsCutTo2047Bytes) {
   const std::string long_value(3000, 'v');
   EXPECT_EQ(FindProfileString("[SELECT]\nOutFile=" + long_value, "SELECT", "OutFile", ""),
             std::string(2047, 'v'));
-  EXPECT_EQ(FindProfileString("[SELECT]\nOutFile=" + std::string(2047, 'v'), "SELECT",
-                              "OutFile", ""),
-            std::string(2047, 'v'));
+  EXPECT_EQ(
+      FindProfileString("[SELECT]\nOutFile=" + std::string(2047, 'v'), "SELECT", "OutFile", ""),
+      std::string(2047, 'v'));
   EXPECT_EQ(FindProfileString("", "SELECT", "OutFile", long_value), std::string(2047, 'v'));
 }
 

@@ -30,7 +30,10 @@ TEST(StrftimeItemsTest, DateFormats) {
       {"%a %d", "<none>", "ddd dd", "<none>"},
       // Literal text that the pattern would read as elements is quoted.
       {"%d.%m.%Y \xD0\xB3.", ".", "dd/MM/yyyy \xD0\xB3/", "d MMMM yyyy"},
-      {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "<none>", "yyyy\xE5\xB9\xB4MM\xE6\x9C\x88" "dd\xE6\x97\xA5", "yyyy MMMM d"},
+      {"%Y\xE5\xB9\xB4%m\xE6\x9C\x88%d\xE6\x97\xA5", "<none>",
+       "yyyy\xE5\xB9\xB4MM\xE6\x9C\x88"
+       "dd\xE6\x97\xA5",
+       "yyyy MMMM d"},
       {"%d de %B de %Y", "<none>", "dd \"de\" MMMM \"de\" yyyy", "d MMMM yyyy"},
       {"%d.%m.%Y h", ".", "dd/MM/yyyy \"h\"", "d MMMM yyyy"},
       {"%Y:%m\"%d'x", ":", "yyyy/MM'\"'dd\"'x\"", "yyyy MMMM d"},

@@ -35,10 +35,10 @@ const std::vector<SplitCase> kCommonCases = {
 TEST(SqlLinesTest, SplitSqlLines) {
   std::vector<SplitCase> cases = kCommonCases;
   cases.insert(cases.end(), {
-      {"NUL ends the content", "a\r\nb\0c\r\nd"s, {"a", "b"}},
-      {"NUL first gives no lines", "\0SELECT 1"s, {}},
-      {"NUL right after a break", "a\r\n\0b"s, {"a"}},
-  });
+                                {"NUL ends the content", "a\r\nb\0c\r\nd"s, {"a", "b"}},
+                                {"NUL first gives no lines", "\0SELECT 1"s, {}},
+                                {"NUL right after a break", "a\r\n\0b"s, {"a"}},
+                            });
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(SplitSqlLines(c.content), c.expected);
@@ -48,9 +48,9 @@ TEST(SqlLinesTest, SplitSqlLines) {
 TEST(SqlLinesTest, SplitAtLineBreaks) {
   std::vector<SplitCase> cases = kCommonCases;
   cases.insert(cases.end(), {
-      {"NUL is data", "a\r\nb\0c\r\nd"s, {"a", "b\0c"s, "d"}},
-      {"NUL first", "\0"s, {"\0"s}},
-  });
+                                {"NUL is data", "a\r\nb\0c\r\nd"s, {"a", "b\0c"s, "d"}},
+                                {"NUL first", "\0"s, {"\0"s}},
+                            });
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(SplitAtLineBreaks(c.content), c.expected);

@@ -19,8 +19,9 @@ TEST(StatusHoldsTest, StepsOverEveryEntryKind) {
     bool holds;
   } cases[] = {
       {"first entry", {isc_arg_gds, wanted, isc_arg_end}, true},
-      {"after a string", {isc_arg_gds, isc_deadlock, isc_arg_string, text, isc_arg_gds, wanted,
-                          isc_arg_end}, true},
+      {"after a string",
+       {isc_arg_gds, isc_deadlock, isc_arg_string, text, isc_arg_gds, wanted, isc_arg_end},
+       true},
       {"after a counted string",
        {isc_arg_gds, isc_deadlock, isc_arg_cstring, 5, text, isc_arg_gds, wanted, isc_arg_end},
        true},
@@ -29,9 +30,11 @@ TEST(StatusHoldsTest, StepsOverEveryEntryKind) {
         isc_arg_number, 7, isc_arg_gds, wanted, isc_arg_end},
        true},
       {"a number that equals the code",
-       {isc_arg_gds, isc_deadlock, isc_arg_number, wanted, isc_arg_end}, false},
+       {isc_arg_gds, isc_deadlock, isc_arg_number, wanted, isc_arg_end},
+       false},
       {"a counted string's length that equals the code",
-       {isc_arg_gds, isc_deadlock, isc_arg_cstring, wanted, text, isc_arg_end}, false},
+       {isc_arg_gds, isc_deadlock, isc_arg_cstring, wanted, text, isc_arg_end},
+       false},
       {"after the end", {isc_arg_gds, isc_deadlock, isc_arg_end, isc_arg_gds, wanted}, false},
       {"empty", {isc_arg_end}, false},
   };

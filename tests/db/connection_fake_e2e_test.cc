@@ -75,7 +75,8 @@ TEST(ConnectionFakeTest, OverlongCredentialsAreRefusedBeforeAnyCall) {
     ProcessResult r = fake.Run({"db.fdb", user, password, kInsert});
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(Masked(r.output), Head("db.fdb", user, password, kInsert) +
-                                    Lines({"> Init IBDatabase"}) + Report("EIBClientError", message));
+                                    Lines({"> Init IBDatabase"}) +
+                                    Report("EIBClientError", message));
     EXPECT_TRUE(fake.TraceLines().empty());
   }
 }
@@ -112,10 +113,12 @@ TEST(ConnectionFakeTest, NothingIsEndedAfterAFailure) {
       {"isc_attach_database 1", "> Init IBDatabase"},
       {"isc_database_info 1", "> Init IBDatabase"},
       {"isc_start_multiple 1", "> Init Transaction"},
-      {"isc_dsql_alloc_statement2 1", "-------------------------------------------------------"
-                                      "------------------------"},
-      {"isc_dsql_execute 1", "-------------------------------------------------------"
-                             "------------------------"},
+      {"isc_dsql_alloc_statement2 1",
+       "-------------------------------------------------------"
+       "------------------------"},
+      {"isc_dsql_execute 1",
+       "-------------------------------------------------------"
+       "------------------------"},
       {"isc_dsql_free_statement 1", "> Ready."},
   };
   for (const Case& c : cases) {
@@ -137,20 +140,21 @@ TEST(ConnectionFakeTest, NothingIsEndedAfterAFailure) {
 }
 
 TEST(ConnectionFakeTest, PermissionErrorsAreRoleErrors) {
-  FakeRun fake("statement\n  kind 2\nfail isc_dsql_execute 1 335544352 sqlcode=-551 "
-               "\"no permission for INSERT access to TABLE T\"\n");
+  FakeRun fake(
+      "statement\n  kind 2\nfail isc_dsql_execute 1 335544352 sqlcode=-551 "
+      "\"no permission for INSERT access to TABLE T\"\n");
   ProcessResult r = fake.Run({"db.fdb", "SYSDBA", "masterkey", kInsert});
   EXPECT_EQ(r.exit_status, 1);
-  std::string tail =
-      Report("EIBInterBaseRoleError", "no permission for INSERT access to TABLE T");
+  std::string tail = Report("EIBInterBaseRoleError", "no permission for INSERT access to TABLE T");
   EXPECT_EQ(Masked(r.output).substr(Masked(r.output).size() - tail.size()), tail);
 }
 
 // A commit that fails is rolled back, the connection detached, and the
 // failure reported: the run's work was not kept, so it is no success.
 TEST(ConnectionFakeTest, AFailedCommitIsRolledBackDetachedAndReported) {
-  FakeRun fake("statement\n  kind 2\nfail isc_commit_transaction 1 335544345 "
-               "\"lock conflict on no wait transaction\"\n");
+  FakeRun fake(
+      "statement\n  kind 2\nfail isc_commit_transaction 1 335544345 "
+      "\"lock conflict on no wait transaction\"\n");
   ProcessResult r = fake.Run({"db.fdb", "SYSDBA", "masterkey", kInsert, "/PAUSE"});
   EXPECT_EQ(r.exit_status, 1);
   std::vector<std::string> names;
@@ -161,8 +165,8 @@ TEST(ConnectionFakeTest, AFailedCommitIsRolledBackDetachedAndReported) {
   EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
             (std::vector<std::string>{"isc_commit_transaction", "isc_rollback_transaction",
                                       "isc_detach_database"}));
-  std::string tail = Lines({"> Ready."}) +
-                     Report("EIBInterBaseError", "lock conflict on no wait transaction");
+  std::string tail =
+      Lines({"> Ready."}) + Report("EIBInterBaseError", "lock conflict on no wait transaction");
   std::string out = Masked(r.output);
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }

@@ -33,8 +33,8 @@ TEST(QueryFakeTest, ASelectOfNRowsMakesNPlusOneFetches) {
     ProcessResult r = fake.Run(With("select id from t"));
     EXPECT_EQ(r.exit_status, 0) << r.output;
     EXPECT_EQ(Count(fake.CallNames(), "isc_dsql_fetch"), static_cast<size_t>(rows) + 1);
-    bool found = r.output.find("> Found SQL Result: " + std::to_string(rows) + " rows") !=
-                 std::string::npos;
+    bool found =
+        r.output.find("> Found SQL Result: " + std::to_string(rows) + " rows") != std::string::npos;
     EXPECT_EQ(found, rows > 0);
     std::string expected;
     for (int i = 1; i <= rows; ++i) expected += std::to_string(i) + "\r\n";
@@ -70,8 +70,9 @@ TEST(QueryFakeTest, ASelectOpensItsCursorThisWay) {
 }
 
 TEST(QueryFakeTest, MoreColumnsThanRoomAreDescribedAgain) {
-  FakeRun fake("statement\n  column A SQL_LONG\n  column B SQL_LONG\n  column C SQL_LONG\n"
-               "  row 1 2 3\n");
+  FakeRun fake(
+      "statement\n  column A SQL_LONG\n  column B SQL_LONG\n  column C SQL_LONG\n"
+      "  row 1 2 3\n");
   ProcessResult r = fake.Run(With("select * from t"));
   EXPECT_EQ(r.exit_status, 0);
   std::vector<std::string> describes = fake.LinesOf("isc_dsql_describe");
@@ -85,7 +86,7 @@ TEST(QueryFakeTest, StatementKinds) {
     int kind;
     std::string sql;
     int exit_status;
-    std::string message;  // the report's, when the run fails
+    std::string message;        // the report's, when the run fails
     std::string executed_with;  // the execute call, when one is made
   };
   const Case cases[] = {
@@ -147,8 +148,10 @@ TEST(QueryFakeTest, AFailingExecuteProcedureIsTriedOnceMore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failure);
-    FakeRun fake("statement\n  kind 8\n  column RESULT SQL_LONG\n  row 42\n"
-                 "fail isc_dsql_execute2 1+ " + c.failure + " \"failed\"\n");
+    FakeRun fake(
+        "statement\n  kind 8\n  column RESULT SQL_LONG\n  row 42\n"
+        "fail isc_dsql_execute2 1+ " +
+        c.failure + " \"failed\"\n");
     ProcessResult r = fake.Run(With("execute procedure p"));
     EXPECT_EQ(r.exit_status, 1);
     std::vector<std::string> names = fake.CallNames();
@@ -177,8 +180,8 @@ TEST(QueryFakeTest, AFailingFetchEndsTheRun) {
     WriteFile(fake.program().File("qeltresult.txt"), "earlier");
     ProcessResult r = fake.Run(With("select id from t"));
     EXPECT_EQ(r.exit_status, 1);
-    std::string tail = Lines({std::string(79, '-')}) +
-                       Report("EIBInterBaseError", "I/O error during read");
+    std::string tail =
+        Lines({std::string(79, '-')}) + Report("EIBInterBaseError", "I/O error during read");
     std::string out = Masked(r.output);
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
     EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), "earlier");
@@ -214,8 +217,9 @@ TEST(QueryFakeTest, CursorCloseFailuresThatAreIgnored) {
 }
 
 TEST(QueryFakeTest, MarkersAreSentAsQuestionMarksAndBoundToNull) {
-  const std::string sql = "select * from t where a = :A and b = :\"b c\"\rand c = 'x:y' /* :z */\n"
-                          "and d = :A";
+  const std::string sql =
+      "select * from t where a = :A and b = :\"b c\"\rand c = 'x:y' /* :z */\n"
+      "and d = :A";
   // Markers: A, b c, A; the parameter list: A, "b c", z, A.
   FakeRun fake("statement\n  column A SQL_LONG\n  params 3\n  row 1\n");
   ProcessResult r = fake.Run(With(sql));
@@ -270,7 +274,8 @@ TEST(QueryFakeTest, AnEmptyTextMakesNoStatementCall) {
     FakeRun fake("");
     ProcessResult r = fake.Run(With(sql));
     EXPECT_EQ(r.exit_status, 1);
-    for (const std::string& name : fake.CallNames()) EXPECT_EQ(name.rfind("isc_dsql", 0), std::string::npos);
+    for (const std::string& name : fake.CallNames())
+      EXPECT_EQ(name.rfind("isc_dsql", 0), std::string::npos);
   }
 }
 

@@ -36,8 +36,7 @@ void CheckBlock(const RowBlock& block, size_t* next_row, size_t text_length = 60
 }
 
 // Takes and checks every block the cache holds; returns their sizes.
-std::vector<size_t> TakeAndCheck(RecordCache* cache, size_t* next_row,
-                                 size_t text_length = 600) {
+std::vector<size_t> TakeAndCheck(RecordCache* cache, size_t* next_row, size_t text_length = 600) {
   std::vector<size_t> sizes;
   while (std::unique_ptr<RowBlock> block = cache->TakeBlock()) {
     sizes.push_back(block->size());

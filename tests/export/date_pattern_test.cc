@@ -28,8 +28,7 @@ struct PatternCase {
   const char* text;
 };
 
-void ExpectAll(const PatternCase* begin, const PatternCase* end,
-               const FormatSettings& settings) {
+void ExpectAll(const PatternCase* begin, const PatternCase* end, const FormatSettings& settings) {
   for (const PatternCase* c = begin; c != end; ++c) {
     EXPECT_EQ(Format(c->pattern, c->value, settings), c->text) << "pattern " << c->pattern;
   }

@@ -8,7 +8,6 @@
 
 namespace {
 
-
 // A locale that supplies exactly the items put into it.
 class FakeLocale {
  public:
@@ -42,10 +41,9 @@ TEST(FormatSettingsTest, DefaultsWhenTheLocaleSuppliesNothing) {
   EXPECT_EQ(settings.pm_string, "pm");
   EXPECT_EQ(settings.calendar_type, 1);
   const char* short_months[] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun",
-                                "Jul", "Aug", "Sep",         "Okt", "Nov", "Dez"};
-  const char* long_months[] = {"Januar", "Februar", "März", "April",
-                               "Mai",    "Juni",    "Juli",        "August",
-                               "September", "Oktober", "November", "Dezember"};
+                                "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+  const char* long_months[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                               "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(settings.short_month_names[i], short_months[i]);
     EXPECT_EQ(settings.long_month_names[i], long_months[i]);
@@ -104,7 +102,7 @@ TEST(FormatSettingsTest, NamesByIndex) {
   EXPECT_EQ(settings.short_month_names[0], "m1");
   EXPECT_EQ(settings.short_month_names[11], "m12");
   EXPECT_EQ(settings.long_month_names[6], "month7");
-  EXPECT_EQ(settings.short_day_names[0], "d1");  // Sunday
+  EXPECT_EQ(settings.short_day_names[0], "d1");   // Sunday
   EXPECT_EQ(settings.long_day_names[6], "day7");  // Saturday
 }
 

@@ -20,9 +20,7 @@ void WriteSettings(const FakeRun& fake, const std::string& keys) {
   WriteFile(fake.program().File("qelt.ini"), "[SELECT]\r\n" + keys);
 }
 
-std::string Result(const FakeRun& fake) {
-  return ReadFile(fake.program().File("qeltresult.txt"));
-}
+std::string Result(const FakeRun& fake) { return ReadFile(fake.program().File("qeltresult.txt")); }
 
 // Values that break a raw line apart or look like NULL: TAB, CR, LF,
 // backslash and byte 0 in a VARCHAR and a blob, the text \N, NULL, an empty
@@ -34,11 +32,16 @@ const std::string kValueScript =
     "  column \"NA\\tME\" SQL_VARYING len=20 nullable\n"
     "  column NOTE SQL_BLOB sub=1 nullable\n"
     "  column AMOUNT SQL_INT64 scale=-2 nullable\n"
-    "  row 1 \"t\\tab\\\\x\" " + kBlobId + " 12.50\n"
+    "  row 1 \"t\\tab\\\\x\" " +
+    kBlobId +
+    " 12.50\n"
     "  row 2 NULL NULL NULL\n"
     "  row 3 \"\" 0 -0.05\n"
-    "  row 4 \"\\\\N\" " + kBlobId + " 0\n"
-    "blob " + kBlobId + " \"a\\r\\nb\\0c\\\\\"\n";
+    "  row 4 \"\\\\N\" " +
+    kBlobId +
+    " 0\n"
+    "blob " +
+    kBlobId + " \"a\\r\\nb\\0c\\\\\"\n";
 
 // A literal's bytes, the 0 bytes inside it included.
 template <size_t N>
@@ -66,10 +69,11 @@ TEST(OutputSettingsFakeTest, EachKeyAndTheLosslessCombination) {
                              "2\t\\N\t\\N\t\\N\r\n"
                              "3\t\t\t-0.05\r\n"
                              "4\t\\N\ta\r\nb\0c\\\t0\r\n")},
-      {"Escape=Yes\r\n", "1\tt\\tab\\\\x\ta\\r\\nb\\0c\\\\\t12.5\r\n"
-                         "2\t\t\t\r\n"
-                         "3\t\t\t-0.05\r\n"
-                         "4\t\\\\N\ta\\r\\nb\\0c\\\\\t0\r\n"},
+      {"Escape=Yes\r\n",
+       "1\tt\\tab\\\\x\ta\\r\\nb\\0c\\\\\t12.5\r\n"
+       "2\t\t\t\r\n"
+       "3\t\t\t-0.05\r\n"
+       "4\t\\\\N\ta\\r\\nb\\0c\\\\\t0\r\n"},
       {"DecimalSeparator=,\r\n", Bytes("1\tt\tab\\x\ta\r\nb\0c\\\t12,5\r\n"
                                        "2\t\t\t\r\n"
                                        "3\t\t\t-0,05\r\n"
@@ -115,8 +119,9 @@ TEST(OutputSettingsFakeTest, AQueryWithoutRowsReplacesTheFileOnlyWhenAskedTo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys + c.sql);
-    FakeRun fake("statement\n  match \"select\"\n  column ID SQL_LONG\n  column NAME SQL_LONG\n"
-                 "statement\n  kind 2\n");
+    FakeRun fake(
+        "statement\n  match \"select\"\n  column ID SQL_LONG\n  column NAME SQL_LONG\n"
+        "statement\n  kind 2\n");
     WriteSettings(fake, "OutFile=out.txt\r\n" + c.keys);
     WriteFile(fake.program().File("out.txt"), "earlier");
     ProcessResult r = fake.Run(With(c.sql));
@@ -175,20 +180,17 @@ TEST(OutputSettingsFakeTest, QueryByServerMakesTodaysCallsForEveryKind) {
     std::string sql;
   };
   const Case cases[] = {
-      {1, "select id from t"},
-      {12, "select id from t for update"},
-      {2, "insert into t values (1)"},
-      {5, "create table x (a int)"},
-      {8, "execute procedure p"},
-      {0, "whatever"},
+      {1, "select id from t"},         {12, "select id from t for update"},
+      {2, "insert into t values (1)"}, {5, "create table x (a int)"},
+      {8, "execute procedure p"},      {0, "whatever"},
       {9, "set transaction"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
-    const std::string script = "statement\n  kind " + std::to_string(c.kind) +
-                               (c.kind == 1 || c.kind == 12 || c.kind == 8
-                                    ? "\n  column ID SQL_LONG\n  row 7\n  row 8\n"
-                                    : "\n");
+    const std::string script =
+        "statement\n  kind " + std::to_string(c.kind) +
+        (c.kind == 1 || c.kind == 12 || c.kind == 8 ? "\n  column ID SQL_LONG\n  row 7\n  row 8\n"
+                                                    : "\n");
     FakeRun by_text(script);
     WriteSettings(by_text, "OutFile=out.txt\r\n");
     ProcessResult text_run = by_text.Run(With(c.sql));

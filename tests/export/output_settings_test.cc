@@ -61,8 +61,7 @@ TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
     std::string message;
   };
   const Case cases[] = {
-      {"Header", "maybe",
-       "Ungültiger Wert \"maybe\" für Header in qelt.ini (erlaubt: No, Yes)"},
+      {"Header", "maybe", "Ungültiger Wert \"maybe\" für Header in qelt.ini (erlaubt: No, Yes)"},
       {"Header", "Yes please",
        "Ungültiger Wert \"Yes please\" für Header in qelt.ini (erlaubt: No, Yes)"},
       {"Escape", "1", "Ungültiger Wert \"1\" für Escape in qelt.ini (erlaubt: No, Yes)"},

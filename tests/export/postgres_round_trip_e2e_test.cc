@@ -50,8 +50,8 @@ class PostgresCluster {
   // *failure, when either step fails.
   bool Start(std::string* failure) {
     const std::string data = dir_.File("data");
-    pid_t initdb = Spawn({bin_ + "/initdb", "-D", data, "-U", "postgres", "--auth=trust",
-                          "-E", "SQL_ASCII", "--locale=C", "--no-sync"},
+    pid_t initdb = Spawn({bin_ + "/initdb", "-D", data, "-U", "postgres", "--auth=trust", "-E",
+                          "SQL_ASCII", "--locale=C", "--no-sync"},
                          dir_.File("initdb.log"));
     int status = 0;
     waitpid(initdb, &status, 0);
@@ -72,8 +72,8 @@ class PostgresCluster {
 
   ProcessResult Psql(const std::string& command, std::optional<std::string> input = {}) const {
     ProcessOptions options;
-    options.arguments = {"-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1", "-h", dir_.path(),
-                         "-p", kPort, "-U", "postgres", "-d", "postgres", "-c", command};
+    options.arguments = {"-X", "-q",  "-A", "-t",       "-v", "ON_ERROR_STOP=1", "-h", dir_.path(),
+                         "-p", kPort, "-U", "postgres", "-d", "postgres",        "-c", command};
     options.environment = {{"PGCLIENTENCODING", "SQL_ASCII"}};
     options.input = std::move(input);
     return RunProcess(bin_ + "/psql", options);
@@ -179,15 +179,15 @@ std::string PostgresText(const Value& value) {
 std::string Values(const Row& row, std::string (*text)(const Value&)) {
   std::string values = std::to_string(row.k);
   for (const Value* v : {&row.v, &row.c, &row.bl, &row.bb}) values += ", " + text(*v);
-  for (const char* literal : {row.s, row.i, row.b, row.n, row.n4, row.f, row.d, row.dt, row.tm,
-                              row.ts}) {
+  for (const char* literal :
+       {row.s, row.i, row.b, row.n, row.n4, row.f, row.d, row.dt, row.tm, row.ts}) {
     values += std::string(", ") + literal;
   }
   return "(" + values + ")";
 }
 
-const char* const kValueColumns[] = {"v", "c", "bl", "bb", "s",  "i",  "b", "n",
-                                     "n4", "f", "d", "dt", "tm", "ts"};
+const char* const kValueColumns[] = {"v", "c",  "bl", "bb", "s",  "i",  "b",
+                                     "n", "n4", "f",  "d",  "dt", "tm", "ts"};
 
 std::vector<Row> RoundTripRows() {
   std::string every_byte;
@@ -198,20 +198,20 @@ std::vector<Row> RoundTripRows() {
   }
   return {
       {1, "tab\there", std::string("a\tb   "), "line 1\r\nline 2\n", every_byte, "-32768",
-       "-2147483648", "-9223372036854775808", "-9999999.99", "-99999999999999.9999", "0.1",
-       "2.5", "DATE '0001-01-01'", "TIME '00:00:00'", "TIMESTAMP '2003-07-15 00:00:00'"},
+       "-2147483648", "-9223372036854775808", "-9999999.99", "-99999999999999.9999", "0.1", "2.5",
+       "DATE '0001-01-01'", "TIME '00:00:00'", "TIMESTAMP '2003-07-15 00:00:00'"},
       {2, "back\\slash \\N \\. \\", "\\N    ", "\\.\r\n\\N", "\\", "32767", "2147483647",
        "9223372036854775807", "9999999.99", "99999999999999.9999", "-3.4E38", "1E300",
        "DATE '9999-12-31'", "TIME '23:59:59'", "TIMESTAMP '9999-12-31 23:59:59'"},
-      {3, "", "      ", "", "", "0", "0", "0", "0", "-0.0001", "0", "-1E-5",
-       "DATE '2003-07-15'", "TIME '13:05:09'", "TIMESTAMP '1858-11-17 00:00:01'"},
-      {4, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "NULL", "NULL", "NULL",
-       "NULL", "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
+      {3, "", "      ", "", "", "0", "0", "0", "0", "-0.0001", "0", "-1E-5", "DATE '2003-07-15'",
+       "TIME '13:05:09'", "TIMESTAMP '1858-11-17 00:00:01'"},
+      {4, std::nullopt, std::nullopt, std::nullopt, std::nullopt, "NULL", "NULL", "NULL", "NULL",
+       "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
       {5, "cr\ronly lf\nonly \xe4\xf6\xfc", std::nullopt, long_text, std::nullopt, "-1", "42",
        "1234567890123", "12.50", "0.0001", "2.5", "123456789.123456", "DATE '1999-12-31'",
        "TIME '12:00:00'", "TIMESTAMP '2003-07-15 13:05:09'"},
-      {6, "\\N", std::nullopt, "\\N", std::nullopt, "NULL", "NULL", "NULL", "NULL", "NULL",
-       "NULL", "NULL", "NULL", "NULL", "NULL"},
+      {6, "\\N", std::nullopt, "\\N", std::nullopt, "NULL", "NULL", "NULL", "NULL", "NULL", "NULL",
+       "NULL", "NULL", "NULL", "NULL"},
   };
 }
 
@@ -264,8 +264,8 @@ TEST_F(PostgresRoundTripTest, CopyLoadsEveryValueUnchanged) {
   }
   CreateDatabase(database_, firebird_script);
 
-  ProcessResult exported = Export(
-      "select k, v, c, bl, bb, s, i, b, n, n4, f, d, dt, tm, ts from rt order by k");
+  ProcessResult exported =
+      Export("select k, v, c, bl, bb, s, i, b, n, n4, f, d, dt, tm, ts from rt order by k");
   ASSERT_EQ(exported.exit_status, 0) << exported.output;
 
   PostgresCluster cluster(PostgresBinDir());
@@ -284,14 +284,13 @@ TEST_F(PostgresRoundTripTest, CopyLoadsEveryValueUnchanged) {
   for (const char* column : kValueColumns) {
     differences += std::string(" UNION ALL SELECT e.k || ' ") + column + ": ' || coalesce(e." +
                    column + "::text, 'NULL') || ' loaded as ' || coalesce(l." + column +
-                   "::text, 'NULL') FROM expected e JOIN loaded l ON e.k = l.k WHERE e." +
-                   column + " IS DISTINCT FROM l." + column;
+                   "::text, 'NULL') FROM expected e JOIN loaded l ON e.k = l.k WHERE e." + column +
+                   " IS DISTINCT FROM l." + column;
   }
   ProcessResult compared = cluster.Psql(differences);
   ASSERT_EQ(compared.exit_status, 0) << compared.error_output;
   EXPECT_EQ(compared.output, "");
-  EXPECT_EQ(cluster.Psql("SELECT count(*) FROM loaded").output,
-            std::to_string(rows.size()) + "\n");
+  EXPECT_EQ(cluster.Psql("SELECT count(*) FROM loaded").output, std::to_string(rows.size()) + "\n");
 }
 
 // A byte 0 can't go into a PostgreSQL text value: a blob's is written as \0,

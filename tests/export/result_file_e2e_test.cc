@@ -50,9 +50,8 @@ TEST_F(ResultFileTest, EveryColumnTypeHasItsText) {
   CreateDatabase(database_, kAllTypes);
   ProcessResult r = Select("select * from alltypes order by k");
   ASSERT_EQ(r.exit_status, 0) << r.output;
-  EXPECT_NE(r.output.find(Lines({"> Found SQL Result: 5 rows", "> Writing Result to: \"" +
-                                                                    program_.File("qeltresult.txt") +
-                                                                    "\"",
+  EXPECT_NE(r.output.find(Lines({"> Found SQL Result: 5 rows",
+                                 "> Writing Result to: \"" + program_.File("qeltresult.txt") + "\"",
                                  "> Ready.", ""})),
             std::string::npos)
       << r.output;
@@ -80,12 +79,10 @@ TEST_F(ResultFileTest, BooleansKeepTheirPlace) {
     std::string result;
   };
   const Case cases[] = {
-      {"select * from t order by i",
-       "1\tTRUE\tx\tFALSE\r\n2\tFALSE\ty\tTRUE\r\n3\t\t\tTRUE\r\n"},
+      {"select * from t order by i", "1\tTRUE\tx\tFALSE\r\n2\tFALSE\ty\tTRUE\r\n3\t\t\tTRUE\r\n"},
       {"select b from t order by i", "TRUE\r\nFALSE\r\n\r\n"},
       // The texts are those the engine gives the values.
-      {"select b, cast(b as varchar(5)) from t order by i",
-       "TRUE\tTRUE\r\nFALSE\tFALSE\r\n\t\r\n"},
+      {"select b, cast(b as varchar(5)) from t order by i", "TRUE\tTRUE\r\nFALSE\tFALSE\r\n\t\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -132,12 +129,10 @@ TEST_F(ResultFileTest, AGermanLocaleGivesItsSeparatorAndPatterns) {
 // builds from a number keeps the engine's point under any locale, while the
 // program's own text of a DOUBLE in the same run follows the locale.
 TEST_F(ResultFileTest, TextsTheEngineBuildsKeepTheirFormUnderAGermanLocale) {
-  CreateDatabase(database_,
-                 "CREATE TABLE T (D DOUBLE PRECISION);\nINSERT INTO T VALUES (2.5);\n");
+  CreateDatabase(database_, "CREATE TABLE T (D DOUBLE PRECISION);\nINSERT INTO T VALUES (2.5);\n");
   ProcessOptions options;
   options.environment = {{"LC_ALL", "de_DE.UTF-8"}};
-  ProcessResult r =
-      Select("select cast(2.5e0 as varchar(30)) a, 2.5e0 || '' b, d from t", options);
+  ProcessResult r = Select("select cast(2.5e0 as varchar(30)) a, 2.5e0 || '' b, d from t", options);
   ASSERT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(DefaultResult(), "2.500000000000000\t2.500000000000000\t2,5\r\n");
 }
@@ -157,8 +152,7 @@ TEST_F(ResultFileTest, FixedFormsOverTheLocale) {
       {"", "12,5\t2,5\t15.07.2003\t13:05:09\t15.07.2003 13:05:09\r\n"},
       {"DecimalSeparator=.\n", "12.5\t2.5\t15.07.2003\t13:05:09\t15.07.2003 13:05:09\r\n"},
       {"ShortDate=yyyy-mm-dd\n", "12,5\t2,5\t2003-07-15\t13:05:09\t2003-07-15 13:05:09\r\n"},
-      {"LongTime=h:nn:ss AM/PM\n",
-       "12,5\t2,5\t15.07.2003\t1:05:09 PM\t15.07.2003 1:05:09 PM\r\n"},
+      {"LongTime=h:nn:ss AM/PM\n", "12,5\t2,5\t15.07.2003\t1:05:09 PM\t15.07.2003 1:05:09 PM\r\n"},
       {"DecimalSeparator=.\nShortDate=yyyy-mm-dd\nLongTime=hh:nn:ss\n",
        "12.5\t2.5\t2003-07-15\t13:05:09\t2003-07-15 13:05:09\r\n"},
   };
@@ -193,13 +187,15 @@ TEST_F(ResultFileTest, ALongResultComesOutWholeAndInOrder) {
                  "CREATE TABLE L (K INTEGER, V VARCHAR(200), N NUMERIC(9,2));\n"
                  "SET TERM ^;\n"
                  "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
-                 "  WHILE (I <= " + std::to_string(rows) + ") DO BEGIN\n"
-                 "    INSERT INTO L VALUES (:I, IIF(MOD(:I, 7) = 0, NULL,\n"
-                 "      'v' || :I || LPAD('', 150, '.')), :I / 100.00);\n"
-                 "    I = I + 1;\n"
-                 "  END\n"
-                 "END^\n"
-                 "SET TERM ;^\n");
+                 "  WHILE (I <= " +
+                     std::to_string(rows) +
+                     ") DO BEGIN\n"
+                     "    INSERT INTO L VALUES (:I, IIF(MOD(:I, 7) = 0, NULL,\n"
+                     "      'v' || :I || LPAD('', 150, '.')), :I / 100.00);\n"
+                     "    I = I + 1;\n"
+                     "  END\n"
+                     "END^\n"
+                     "SET TERM ;^\n");
   ProcessResult r = Select("select * from l order by k");
   ASSERT_EQ(r.exit_status, 0) << r.output;
   std::string expected;
@@ -339,7 +335,6 @@ TEST_F(ResultPathTest, AFullDiskLeavesNoHalfWrittenFile) {
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
 }
 
-
 // The run's own database file is never a target, by whatever name: writing
 // the rows there would destroy it.
 TEST_F(ResultPathTest, TheDatabaseFileIsNoTarget) {
@@ -372,11 +367,11 @@ TEST_F(ResultPathTest, StandardOutputAsTheTarget) {
     options.output_file = log;
     ProcessResult r = Select("select * from t", options);
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(ReadFile(log), Head(database_, "SYSDBA", "masterkey", "select * from t") +
-                                 InitLines() + SqlEcho("select * from t\r\n") +
-                                 Lines({"> Found SQL Result: 1 rows",
-                                        "> Writing Result to: \"" + target + "\"", "> Ready.",
-                                        "x", ""}));
+    EXPECT_EQ(ReadFile(log),
+              Head(database_, "SYSDBA", "masterkey", "select * from t") + InitLines() +
+                  SqlEcho("select * from t\r\n") +
+                  Lines({"> Found SQL Result: 1 rows", "> Writing Result to: \"" + target + "\"",
+                         "> Ready.", "x", ""}));
   }
 }
 
@@ -390,12 +385,14 @@ class LargeResultTest : public ResultFileTest {
                    "CREATE TABLE L (K INTEGER, V VARCHAR(100));\n"
                    "SET TERM ^;\n"
                    "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN\n"
-                   "  WHILE (I <= " + std::to_string(kRows) + ") DO BEGIN\n"
-                   "    INSERT INTO L VALUES (:I, 'row ' || :I || LPAD('', 90, '.'));\n"
-                   "    I = I + 1;\n"
-                   "  END\n"
-                   "END^\n"
-                   "SET TERM ;^\n");
+                   "  WHILE (I <= " +
+                       std::to_string(kRows) +
+                       ") DO BEGIN\n"
+                       "    INSERT INTO L VALUES (:I, 'row ' || :I || LPAD('', 90, '.'));\n"
+                       "    I = I + 1;\n"
+                       "  END\n"
+                       "END^\n"
+                       "SET TERM ;^\n");
     mkdir(target_dir_.c_str(), 0755);
     WriteFile(target_, "earlier");
     Point(target_);

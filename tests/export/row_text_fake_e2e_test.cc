@@ -20,11 +20,13 @@ std::string Trimmed(const std::string& line) { return line.substr(0, line.find("
 TEST(BlobFakeTest, ABlobIsReadInSegmentsOfAtMost16384Bytes) {
   struct Case {
     size_t size;
-    int segment;  // as the blob is stored
+    int segment;                     // as the blob is stored
     std::vector<std::string> reads;  // the get_segment calls: asked -> status
   };
   const Case cases[] = {
-      {40000, 65535, {"16384 -> status=335544366", "16384 -> status=335544366", "7232 -> status=0"}},
+      {40000,
+       65535,
+       {"16384 -> status=335544366", "16384 -> status=335544366", "7232 -> status=0"}},
       {30000, 10000, {"16384 -> status=0", "16384 -> status=0", "10000 -> status=0"}},
       {5, 65535, {"5 -> status=0"}},
   };
@@ -32,10 +34,13 @@ TEST(BlobFakeTest, ABlobIsReadInSegmentsOfAtMost16384Bytes) {
     SCOPED_TRACE(c.size);
     std::string content;
     for (size_t i = 0; i < c.size; ++i) content += static_cast<char>('a' + i % 26);
-    FakeRun fake("statement\n  column ID SQL_LONG\n  column NOTE SQL_BLOB sub=1 nullable\n"
-                 "  row 1 " + kBlobId + "\n  row 2 0\n  row 3 NULL\n"
-                 "blob " + kBlobId + " \"" + content + "\"\n  segment " +
-                 std::to_string(c.segment) + "\n");
+    FakeRun fake(
+        "statement\n  column ID SQL_LONG\n  column NOTE SQL_BLOB sub=1 nullable\n"
+        "  row 1 " +
+        kBlobId +
+        "\n  row 2 0\n  row 3 NULL\n"
+        "blob " +
+        kBlobId + " \"" + content + "\"\n  segment " + std::to_string(c.segment) + "\n");
     ProcessResult r = fake.Run(Select());
     ASSERT_EQ(r.exit_status, 0) << r.output;
     EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")),
@@ -60,8 +65,8 @@ TEST(BlobFakeTest, ABlobIsReadInSegmentsOfAtMost16384Bytes) {
 // Firebird keeps a segment put with no bytes and delivers it as an empty
 // read; the bytes after it belong to the blob all the same.
 TEST(BlobFakeTest, EmptySegmentsDoNotEndTheBlob) {
-  FakeRun fake("statement\n  column NOTE SQL_BLOB sub=1\n  row " + kBlobId + "\nblob " +
-               kBlobId + " \"abcdefgh\"\n  segment 3\n  empty_segment_at 0\n"
+  FakeRun fake("statement\n  column NOTE SQL_BLOB sub=1\n  row " + kBlobId + "\nblob " + kBlobId +
+               " \"abcdefgh\"\n  segment 3\n  empty_segment_at 0\n"
                "  empty_segment_at 3\n  empty_segment_at 3\n");
   ProcessResult r = fake.Run(Select());
   ASSERT_EQ(r.exit_status, 0) << r.output;
@@ -71,8 +76,8 @@ TEST(BlobFakeTest, EmptySegmentsDoNotEndTheBlob) {
 
 // Blobs are read only after every row is fetched, when their line is formed.
 TEST(BlobFakeTest, BlobsAreReadAfterTheLastFetch) {
-  FakeRun fake("statement\n  column NOTE SQL_BLOB sub=1\n  row " + kBlobId + "\n  row " +
-               kBlobId + "\nblob " + kBlobId + " \"x\\r\\ny\\0z\"\n");
+  FakeRun fake("statement\n  column NOTE SQL_BLOB sub=1\n  row " + kBlobId + "\n  row " + kBlobId +
+               "\nblob " + kBlobId + " \"x\\r\\ny\\0z\"\n");
   ProcessResult r = fake.Run(Select());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")),
@@ -101,8 +106,8 @@ TEST(BlobFakeTest, AFailedBlobReadEndsTheRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);
-    FakeRun fake("statement\n  column NOTE SQL_BLOB sub=1\n  row " + kBlobId + "\nblob " +
-                 kBlobId + " \"" + std::string(20000, 'b') + "\"\nfail " + c.failing +
+    FakeRun fake("statement\n  column NOTE SQL_BLOB sub=1\n  row " + kBlobId + "\nblob " + kBlobId +
+                 " \"" + std::string(20000, 'b') + "\"\nfail " + c.failing +
                  " 335544344 \"blob read failed\"\n");
     WriteFile(fake.program().File("qeltresult.txt"), "earlier");
     ProcessResult r = fake.Run(Select());
@@ -116,10 +121,11 @@ TEST(BlobFakeTest, AFailedBlobReadEndsTheRun) {
 }
 
 TEST(FieldsFakeTest, ColumnsThatAreLeftOut) {
-  FakeRun fake("statement\n  column A SQL_LONG\n  column ARR SQL_ARRAY\n  column Q SQL_QUAD\n"
-               "  column DF SQL_D_FLOAT\n  column IBX_INTERNAL_DBKEY SQL_TEXT len=8\n"
-               "  column B SQL_LONG\n"
-               "  row 1 0 0 0 \"12345678\" 2\n");
+  FakeRun fake(
+      "statement\n  column A SQL_LONG\n  column ARR SQL_ARRAY\n  column Q SQL_QUAD\n"
+      "  column DF SQL_D_FLOAT\n  column IBX_INTERNAL_DBKEY SQL_TEXT len=8\n"
+      "  column B SQL_LONG\n"
+      "  row 1 0 0 0 \"12345678\" 2\n");
   ProcessResult r = fake.Run(Select());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), "1\t2\r\n");
@@ -175,9 +181,10 @@ TEST(FieldsFakeTest, ACommandMayReturnTypesWithoutAText) {
 // A bare NULL in the select list, where the client library gives it the type
 // NULL: a value in its place, always empty.
 TEST(FieldsFakeTest, ANullColumnKeepsItsPlace) {
-  FakeRun fake("statement\n  column A SQL_LONG\n  column N SQL_NULL nullable\n"
-               "  column Z SQL_NULL notnull\n  column B SQL_LONG\n"
-               "  row 1 NULL x: 2\n  row 3 NULL x: 4\n");
+  FakeRun fake(
+      "statement\n  column A SQL_LONG\n  column N SQL_NULL nullable\n"
+      "  column Z SQL_NULL notnull\n  column B SQL_LONG\n"
+      "  row 1 NULL x: 2\n  row 3 NULL x: 4\n");
   ProcessResult r = fake.Run(Select());
   ASSERT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), "1\t\t\t2\r\n3\t\t\t4\r\n");
@@ -222,8 +229,7 @@ TEST(FieldsFakeTest, Int128ValuesAreExact) {
         {"-1", "-1"},
         {"1.5000000000", "1.5"},
         {"17014118346046923173168730371.5884105727", "17014118346046923173168730371.5884105727"},
-        {"-17014118346046923173168730371.5884105728",
-         "-17014118346046923173168730371.5884105728"},
+        {"-17014118346046923173168730371.5884105728", "-17014118346046923173168730371.5884105728"},
         {"1234567890123456789012345678.9012345678", "1234567890123456789012345678.9012345678"}}},
   };
   for (const Column& column : columns) {
@@ -245,8 +251,9 @@ TEST(FieldsFakeTest, Int128ValuesAreExact) {
 }
 
 TEST(FieldsFakeTest, Int128DecimalsTakeTheLocalesSeparator) {
-  FakeRun fake("statement\n  column I SQL_INT128\n  column N SQL_INT128 scale=-2\n"
-               "  row 1000 -12.5\n  row -7 1701411834604692317316873037158841057.27\n");
+  FakeRun fake(
+      "statement\n  column I SQL_INT128\n  column N SQL_INT128 scale=-2\n"
+      "  row 1000 -12.5\n  row -7 1701411834604692317316873037158841057.27\n");
   ProcessOptions options;
   options.arguments = Select();
   options.environment = {{"LC_ALL", "de_DE.UTF-8"}};
@@ -279,8 +286,8 @@ TEST(FieldsFakeTest, ManyDecimalsAreRoundedOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    FakeRun fake("statement\n  column N SQL_INT64 scale=" + std::to_string(c.scale) +
-                 "\n  row " + c.value + "\n");
+    FakeRun fake("statement\n  column N SQL_INT64 scale=" + std::to_string(c.scale) + "\n  row " +
+                 c.value + "\n");
     ProcessResult r = fake.Run(Select());
     ASSERT_EQ(r.exit_status, 0) << r.output;
     EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), std::string(c.text) + "\r\n");
@@ -347,9 +354,8 @@ TEST(FieldsFakeTest, ValuesThatCantBeHeld) {
 }
 
 TEST(FieldsFakeTest, DatesNeedAVersion6Library) {
-  for (const auto& [column, call] :
-       {std::make_pair("SQL_TYPE_DATE", "isc_decode_sql_date"),
-        std::make_pair("SQL_TYPE_TIME", "isc_decode_sql_time")}) {
+  for (const auto& [column, call] : {std::make_pair("SQL_TYPE_DATE", "isc_decode_sql_date"),
+                                     std::make_pair("SQL_TYPE_TIME", "isc_decode_sql_time")}) {
     FakeRun fake(std::string("statement\n  column V ") + column + "\n  row " +
                      (std::string(column) == "SQL_TYPE_DATE" ? "2003-07-15" : "13:05:09") + "\n",
                  FakeClientPre6Dir());
@@ -372,8 +378,9 @@ TEST(ResultFileFakeTest, TheSettingsFileIsReadAtStartUpAndThriceForThePath) {
   ProcessOptions options;
   // Run under strace, counting the opens of the settings file.
   const std::string log = fake.program().File("strace.log");
-  options.arguments = {"-f", "-e", "trace=open,openat", "-o", log, fake.program().program(),
-                       "db.fdb", "SYSDBA", "masterkey", "select * from t"};
+  options.arguments = {
+      "-f",     "-e",        "trace=open,openat", "-o", log, fake.program().program(), "db.fdb",
+      "SYSDBA", "masterkey", "select * from t"};
   options.working_directory = fake.program().path();
   options.environment = fake.Environment();
   ProcessResult r = RunProcess("/usr/bin/strace", options);

@@ -58,11 +58,11 @@ TEST_F(StatementRunTest, RowCountsAreReported) {
     SCOPED_TRACE(c.sql);
     ProcessResult r = Run(c.sql);
     EXPECT_EQ(r.exit_status, 0);
-    std::string tail = c.found.empty()
-                           ? Lines({"> Ready.", ""})
-                           : Lines({c.found, "> Writing Result to: \"" +
-                                                 program_.File("qeltresult.txt") + "\"",
-                                    "> Ready.", ""});
+    std::string tail =
+        c.found.empty()
+            ? Lines({"> Ready.", ""})
+            : Lines({c.found, "> Writing Result to: \"" + program_.File("qeltresult.txt") + "\"",
+                     "> Ready.", ""});
     EXPECT_EQ(AfterInit(r, c.sql), SqlEcho(c.sql + "\r\n") + tail);
   }
 }
@@ -121,7 +121,8 @@ TEST_F(StatementRunTest, SqlFilesWithEveryKindOfLineEnd) {
     std::string echoed;
   };
   const Case cases[] = {
-      {"crlf.sql", "insert into t\r\nvalues (4, 'four')\r\n", "insert into t\r\nvalues (4, 'four')\r\n"},
+      {"crlf.sql", "insert into t\r\nvalues (4, 'four')\r\n",
+       "insert into t\r\nvalues (4, 'four')\r\n"},
       {"lf.sql", "insert into t\nvalues (5, 'five')", "insert into t\r\nvalues (5, 'five')\r\n"},
       {"cr.sql", "insert into t\rvalues (6, 'six')\r", "insert into t\r\nvalues (6, 'six')\r\n"},
       {"lfcr.sql", "insert into t\n\rvalues (7, 'seven')",
@@ -132,8 +133,9 @@ TEST_F(StatementRunTest, SqlFilesWithEveryKindOfLineEnd) {
     WriteFile(data_.File(c.name), c.content);
     ProcessResult r = Run(c.name);
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(AfterInit(r, c.name), Lines({std::string("> Loading SQL from File \"") + c.name + "\""}) +
-                                        SqlEcho(c.echoed) + Lines({"> Ready.", ""}));
+    EXPECT_EQ(AfterInit(r, c.name),
+              Lines({std::string("> Loading SQL from File \"") + c.name + "\""}) +
+                  SqlEcho(c.echoed) + Lines({"> Ready.", ""}));
   }
   EXPECT_EQ(QueryValue(database_, "select count(*) from t where id between 4 and 7"), "4");
 }
@@ -234,8 +236,7 @@ TEST_F(StatementRunTest, QueryByServerRunsWhatTheServerReports) {
   };
   const Case cases[] = {
       {"select id from t order by id", "1\r\n2\r\n3\r\n"},
-      {"with big as (select id from t where id > 1) select id from big order by id",
-       "2\r\n3\r\n"},
+      {"with big as (select id from t where id > 1) select id from big order by id", "2\r\n3\r\n"},
       {"/* the first */ select name from t where id = 1", "one\r\n"},
       {"-- the second\nselect name from t where id = 2", "two\r\n"},
       {"execute block returns (n integer) as begin n = 4; suspend; n = 5; suspend; end",

@@ -100,7 +100,8 @@ const Message kMessages[] = {
     {335544352, -551, "no permission for @1 access to @2 @3"},
     {kOpenTrans, -901, "cannot disconnect database with open transactions (@1 active)"},
     {kReqSync, -901, "request synchronization error"},
-    {kInfoUnprepared, -901, "Attempt to get information about an unprepared dynamic SQL statement."},
+    {kInfoUnprepared, -901,
+     "Attempt to get information about an unprepared dynamic SQL statement."},
     {kExecUnprepared, -901, "Attempt to execute an unprepared dynamic SQL statement."},
     {kDsqlError, -902, "Dynamic SQL Error"},
     {kSqldaErr, -804, "SQLDA error"},
@@ -276,8 +277,12 @@ class Call {
 
   State& state() { return s_; }
   bool injected() const { return injected_ != nullptr; }
-  void Arg(const char* key, const std::string& value) { line_ += std::string(" ") + key + "=" + value; }
-  void Out(const char* key, const std::string& value) { outs_ += std::string(" ") + key + "=" + value; }
+  void Arg(const char* key, const std::string& value) {
+    line_ += std::string(" ") + key + "=" + value;
+  }
+  void Out(const char* key, const std::string& value) {
+    outs_ += std::string(" ") + key + "=" + value;
+  }
   void Note(const std::string& note) { Out("note", Quoted(note)); }
 
   ISC_STATUS Injected() {
@@ -350,18 +355,19 @@ class Call {
 Vector Simple(ISC_STATUS code) { return {isc_arg_gds, code, isc_arg_end}; }
 
 Vector SqldaVersionError(long version) {
-  return {isc_arg_gds, kSqldaValueErr, isc_arg_gds, kInvalidSqldaVersion, isc_arg_number, 1,
-          isc_arg_number, 1, isc_arg_number, version, isc_arg_end};
+  return {isc_arg_gds, kSqldaValueErr, isc_arg_gds, kInvalidSqldaVersion, isc_arg_number,
+          1,           isc_arg_number, 1,           isc_arg_number,       version,
+          isc_arg_end};
 }
 
 Vector WrongCount(long expected, long got) {
-  return {isc_arg_gds, kDsqlError, isc_arg_gds, kSqldaErr, isc_arg_gds, kWrongParamNum,
-          isc_arg_number, expected, isc_arg_number, got, isc_arg_end};
+  return {isc_arg_gds,    kDsqlError, isc_arg_gds,    kSqldaErr, isc_arg_gds, kWrongParamNum,
+          isc_arg_number, expected,   isc_arg_number, got,       isc_arg_end};
 }
 
 [[maybe_unused]] Vector CursorNotOpen() {
-  return {isc_arg_gds, kSqlErr, isc_arg_number, -504, isc_arg_gds, kCursorErr, isc_arg_gds,
-          kCursorNotOpen, isc_arg_end};
+  return {isc_arg_gds, kSqlErr,     isc_arg_number, -504,       isc_arg_gds,
+          kCursorErr,  isc_arg_gds, kCursorNotOpen, isc_arg_end};
 }
 
 Vector CursorAlreadyOpen() {
@@ -387,12 +393,14 @@ BlobState* FindBlob(State& s, const isc_blob_handle* h) {
 
 std::string Le(int64_t v, size_t n) {
   std::string out;
-  for (size_t i = 0; i < n; ++i) out += static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xff);
+  for (size_t i = 0; i < n; ++i)
+    out += static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xff);
   return out;
 }
 
 std::string Clumplet(unsigned char item, const std::string& value) {
-  return std::string(1, static_cast<char>(item)) + Le(static_cast<int64_t>(value.size()), 2) + value;
+  return std::string(1, static_cast<char>(item)) + Le(static_cast<int64_t>(value.size()), 2) +
+         value;
 }
 
 std::string UnknownItem(unsigned char item) {
@@ -464,7 +472,8 @@ void FillVariable(XSQLVAR* var, const Variable& v) {
 }
 
 // isc_dsql_describe and _describe_bind.
-ISC_STATUS Describe(Call& c, isc_stmt_handle* stmt, unsigned short version, XSQLDA* da, bool inputs) {
+ISC_STATUS Describe(Call& c, isc_stmt_handle* stmt, unsigned short version, XSQLDA* da,
+                    bool inputs) {
   c.Arg("stmt", HandleText(stmt));
   c.Arg("da_version", Num(version));
   c.Arg("sqln", da ? Num(da->sqln) : "null");
@@ -508,9 +517,9 @@ bool WriteRow(const XSQLDA* da, const std::vector<Variable>& columns, const std:
     const XSQLVAR& var = da->sqlvar[i];
     const Variable& col = columns[i];
     if ((var.sqltype & ~1) != col.base_type() || var.sqllen != col.length) {
-      *why = "variable " + Num(static_cast<long long>(i)) + " is type " + Num(var.sqltype) + " len " +
-             Num(var.sqllen) + ", the column " + Num(col.sqltype) + " len " + Num(col.length) +
-             " (the fake doesn't convert)";
+      *why = "variable " + Num(static_cast<long long>(i)) + " is type " + Num(var.sqltype) +
+             " len " + Num(var.sqllen) + ", the column " + Num(col.sqltype) + " len " +
+             Num(col.length) + " (the fake doesn't convert)";
       return false;
     }
     if (!var.sqldata) {
@@ -688,7 +697,8 @@ bool WalkMessage(const ISC_STATUS* p, std::string* text, const ISC_STATUS** next
           args.push_back(a ? a : "");
           q += 2;
         } else if (*q == isc_arg_cstring) {
-          args.push_back(std::string(reinterpret_cast<const char*>(q[2]), static_cast<size_t>(q[1])));
+          args.push_back(
+              std::string(reinterpret_cast<const char*>(q[2]), static_cast<size_t>(q[1])));
           q += 3;
         } else if (*q == isc_arg_number) {
           args.push_back(Num(q[1]));
@@ -724,8 +734,7 @@ bool WalkMessage(const ISC_STATUS* p, std::string* text, const ISC_STATUS** next
       *text = std::strerror(static_cast<int>(p[1]));
       *next = p + 2;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -737,8 +746,8 @@ FAKE_EXPORT ISC_STATUS isc_attach_database(ISC_STATUS* status, short file_length
                                            const ISC_SCHAR* file_name, isc_db_handle* handle,
                                            short dpb_length, const ISC_SCHAR* dpb) {
   Call c("isc_attach_database", status);
-  size_t length = file_length > 0 ? static_cast<size_t>(file_length)
-                                  : (file_name ? std::strlen(file_name) : 0);
+  size_t length =
+      file_length > 0 ? static_cast<size_t>(file_length) : (file_name ? std::strlen(file_name) : 0);
   c.Arg("file_length", Num(file_length));
   c.Arg("file", Quoted(file_name ? file_name : "", length));
   c.Arg("db", HandleText(handle));
@@ -758,21 +767,24 @@ FAKE_EXPORT ISC_STATUS isc_database_info(ISC_STATUS* status, isc_db_handle* hand
                                          short buffer_length, ISC_SCHAR* buffer) {
   Call c("isc_database_info", status);
   c.Arg("db", HandleText(handle));
-  c.Arg("items", Hex(items ? items : "", items && item_length > 0 ? static_cast<size_t>(item_length) : 0));
+  c.Arg("items",
+        Hex(items ? items : "", items && item_length > 0 ? static_cast<size_t>(item_length) : 0));
   c.Arg("buffer_length", Num(buffer_length));
   if (c.injected()) return c.Injected();
   State& s = c.state();
   if (!ValidDatabase(s, handle)) return c.Fail(Simple(kBadDbHandle));
   std::string answer;
   if (s.script.has_db_info_answer) {
-    answer = s.script.db_info_answer.substr(0, buffer_length > 0 ? static_cast<size_t>(buffer_length) : 0);
+    answer = s.script.db_info_answer.substr(
+        0, buffer_length > 0 ? static_cast<size_t>(buffer_length) : 0);
   } else {
     const int dialect = s.script.dialect;
-    answer = EngineInfo(items, item_length, buffer_length, [dialect](unsigned char item, std::string* v) {
-      if (item != isc_info_db_sql_dialect) return false;
-      *v = Le(dialect, 1);
-      return true;
-    });
+    answer = EngineInfo(items, item_length, buffer_length,
+                        [dialect](unsigned char item, std::string* v) {
+                          if (item != isc_info_db_sql_dialect) return false;
+                          *v = Le(dialect, 1);
+                          return true;
+                        });
   }
   if (buffer) std::memcpy(buffer, answer.data(), answer.size());
   c.Out("answer", Hex(answer));
@@ -821,8 +833,9 @@ FAKE_EXPORT ISC_STATUS isc_start_multiple(ISC_STATUS* status, isc_tr_handle* han
     std::string prefix = "teb" + Num(i) + ".";
     c.Arg((prefix + "db").c_str(), HandleText(e.database));
     c.Arg((prefix + "tpb_length").c_str(), Num(e.tpb_length));
-    c.Arg((prefix + "tpb").c_str(),
-          Hex(e.tpb ? e.tpb : "", e.tpb && e.tpb_length > 0 ? static_cast<size_t>(e.tpb_length) : 0));
+    c.Arg(
+        (prefix + "tpb").c_str(),
+        Hex(e.tpb ? e.tpb : "", e.tpb && e.tpb_length > 0 ? static_cast<size_t>(e.tpb_length) : 0));
   }
   if (c.injected()) return c.Injected();
   State& s = c.state();
@@ -873,9 +886,9 @@ FAKE_EXPORT ISC_STATUS isc_dsql_alloc_statement2(ISC_STATUS* status, isc_db_hand
   return c.Ok();
 }
 
-FAKE_EXPORT ISC_STATUS isc_dsql_prepare(ISC_STATUS* status, isc_tr_handle* tr, isc_stmt_handle* stmt,
-                                        unsigned short length, const ISC_SCHAR* text,
-                                        unsigned short dialect, XSQLDA* da) {
+FAKE_EXPORT ISC_STATUS isc_dsql_prepare(ISC_STATUS* status, isc_tr_handle* tr,
+                                        isc_stmt_handle* stmt, unsigned short length,
+                                        const ISC_SCHAR* text, unsigned short dialect, XSQLDA* da) {
   Call c("isc_dsql_prepare", status);
   std::string sql;
   if (text) sql.assign(text, length ? length : std::strlen(text));
@@ -907,9 +920,10 @@ FAKE_EXPORT ISC_STATUS isc_dsql_prepare(ISC_STATUS* status, isc_tr_handle* tr, i
   }
   if (!def) {
     c.Note("no statement block of the script matches the text");
-    return c.FailWithTexts(Simple(kDsqlError),
-                           {"Dynamic SQL Error",
-                            "fake client: no statement block of the script matches the prepared text"});
+    return c.FailWithTexts(
+        Simple(kDsqlError),
+        {"Dynamic SQL Error",
+         "fake client: no statement block of the script matches the prepared text"});
   }
   if (da && da->version != SQLDA_VERSION1) return c.Fail(SqldaVersionError(da->version));
   st->def = def;
@@ -926,19 +940,21 @@ FAKE_EXPORT ISC_STATUS isc_dsql_prepare(ISC_STATUS* status, isc_tr_handle* tr, i
   if (da) {
     da->sqld = static_cast<ISC_SHORT>(def->columns.size());
     if (da->sqld <= da->sqln) {
-      for (size_t i = 0; i < def->columns.size(); ++i) FillVariable(&da->sqlvar[i], def->columns[i]);
+      for (size_t i = 0; i < def->columns.size(); ++i)
+        FillVariable(&da->sqlvar[i], def->columns[i]);
     }
     c.Out("sqld", Num(da->sqld));
   }
   return c.Ok();
 }
 
-FAKE_EXPORT ISC_STATUS isc_dsql_sql_info(ISC_STATUS* status, isc_stmt_handle* stmt, short item_length,
-                                         const ISC_SCHAR* items, short buffer_length,
-                                         ISC_SCHAR* buffer) {
+FAKE_EXPORT ISC_STATUS isc_dsql_sql_info(ISC_STATUS* status, isc_stmt_handle* stmt,
+                                         short item_length, const ISC_SCHAR* items,
+                                         short buffer_length, ISC_SCHAR* buffer) {
   Call c("isc_dsql_sql_info", status);
   c.Arg("stmt", HandleText(stmt));
-  c.Arg("items", Hex(items ? items : "", items && item_length > 0 ? static_cast<size_t>(item_length) : 0));
+  c.Arg("items",
+        Hex(items ? items : "", items && item_length > 0 ? static_cast<size_t>(item_length) : 0));
   c.Arg("buffer_length", Num(buffer_length));
   if (c.injected()) return c.Injected();
   State& s = c.state();
@@ -954,20 +970,22 @@ FAKE_EXPORT ISC_STATUS isc_dsql_sql_info(ISC_STATUS* status, isc_stmt_handle* st
     answer = def->kind_answer.substr(0, size);
   } else {
     const int64_t fetched = st->cursor_open ? static_cast<int64_t>(st->next_row) : 0;
-    answer = DsqlInfo(items, item_length, buffer_length, [def, fetched](unsigned char item, std::string* v) {
-      if (item == isc_info_sql_stmt_type) {
-        *v = Le(def->Kind(), 4);
-        return true;
-      }
-      if (item == isc_info_sql_records) {
-        *v = Clumplet(isc_info_req_update_count, Le(0, 4)) +
-             Clumplet(isc_info_req_delete_count, Le(0, 4)) +
-             Clumplet(isc_info_req_select_count, Le(fetched, 4)) +
-             Clumplet(isc_info_req_insert_count, Le(0, 4)) + std::string(1, static_cast<char>(kInfoEnd));
-        return true;
-      }
-      return false;
-    });
+    answer = DsqlInfo(items, item_length, buffer_length,
+                      [def, fetched](unsigned char item, std::string* v) {
+                        if (item == isc_info_sql_stmt_type) {
+                          *v = Le(def->Kind(), 4);
+                          return true;
+                        }
+                        if (item == isc_info_sql_records) {
+                          *v = Clumplet(isc_info_req_update_count, Le(0, 4)) +
+                               Clumplet(isc_info_req_delete_count, Le(0, 4)) +
+                               Clumplet(isc_info_req_select_count, Le(fetched, 4)) +
+                               Clumplet(isc_info_req_insert_count, Le(0, 4)) +
+                               std::string(1, static_cast<char>(kInfoEnd));
+                          return true;
+                        }
+                        return false;
+                      });
   }
   if (buffer) {
     std::memset(buffer, 0, size);
@@ -989,14 +1007,16 @@ FAKE_EXPORT ISC_STATUS isc_dsql_describe(ISC_STATUS* status, isc_stmt_handle* st
   return Describe(c, stmt, da_version, da, false);
 }
 
-FAKE_EXPORT ISC_STATUS isc_dsql_execute2(ISC_STATUS* status, isc_tr_handle* tr, isc_stmt_handle* stmt,
-                                         unsigned short dialect, const XSQLDA* in, const XSQLDA* out) {
+FAKE_EXPORT ISC_STATUS isc_dsql_execute2(ISC_STATUS* status, isc_tr_handle* tr,
+                                         isc_stmt_handle* stmt, unsigned short dialect,
+                                         const XSQLDA* in, const XSQLDA* out) {
   Call c("isc_dsql_execute2", status);
   return Execute(c, tr, stmt, dialect, in, out, true);
 }
 
-FAKE_EXPORT ISC_STATUS isc_dsql_execute(ISC_STATUS* status, isc_tr_handle* tr, isc_stmt_handle* stmt,
-                                        unsigned short dialect, const XSQLDA* in) {
+FAKE_EXPORT ISC_STATUS isc_dsql_execute(ISC_STATUS* status, isc_tr_handle* tr,
+                                        isc_stmt_handle* stmt, unsigned short dialect,
+                                        const XSQLDA* in) {
   Call c("isc_dsql_execute", status);
   return Execute(c, tr, stmt, dialect, in, nullptr, false);
 }
@@ -1093,7 +1113,8 @@ FAKE_EXPORT ISC_LONG isc_vax_integer(const ISC_SCHAR* ptr, short length) {
     uint32_t v = 0;
     int shift = 0;
     for (short i = 0; i + 1 < length; ++i, shift += 8) v += static_cast<uint32_t>(p[i]) << shift;
-    v += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(p[length - 1]))) << shift;
+    v += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(p[length - 1])))
+         << shift;
     value = static_cast<ISC_LONG>(v);
   }
   c.Plain(Num(value));
@@ -1178,10 +1199,12 @@ FAKE_EXPORT ISC_STATUS isc_open_blob2(ISC_STATUS* status, isc_db_handle* db, isc
 }
 
 FAKE_EXPORT ISC_STATUS isc_blob_info(ISC_STATUS* status, isc_blob_handle* blob, short item_length,
-                                     const ISC_SCHAR* items, short buffer_length, ISC_SCHAR* buffer) {
+                                     const ISC_SCHAR* items, short buffer_length,
+                                     ISC_SCHAR* buffer) {
   Call c("isc_blob_info", status);
   c.Arg("blob", HandleText(blob));
-  c.Arg("items", Hex(items ? items : "", items && item_length > 0 ? static_cast<size_t>(item_length) : 0));
+  c.Arg("items",
+        Hex(items ? items : "", items && item_length > 0 ? static_cast<size_t>(item_length) : 0));
   c.Arg("buffer_length", Num(buffer_length));
   if (c.injected()) return c.Injected();
   BlobState* b = FindBlob(c.state(), blob);
@@ -1192,24 +1215,24 @@ FAKE_EXPORT ISC_STATUS isc_blob_info(ISC_STATUS* status, isc_blob_handle* blob, 
   const int64_t segments = (total == 0 ? 0 : (total + segment - 1) / segment) +
                            (def ? static_cast<int64_t>(def->empty_segments.size()) : 0);
   const int64_t max = total < segment ? total : segment;
-  std::string answer = EngineInfo(items, item_length, buffer_length, [&](unsigned char item, std::string* v) {
-    switch (item) {
-      case isc_info_blob_num_segments:
-        *v = Le(def && def->has_info_segments ? def->info_segments : segments, 4);
-        return true;
-      case isc_info_blob_max_segment:
-        *v = Le(def && def->has_info_max ? def->info_max : max, 4);
-        return true;
-      case isc_info_blob_total_length:
-        *v = Le(def && def->has_info_total ? def->info_total : total, 4);
-        return true;
-      case isc_info_blob_type:
-        *v = Le(def && def->has_info_type ? def->info_type : 0, 1);
-        return true;
-      default:
-        return false;
-    }
-  });
+  std::string answer =
+      EngineInfo(items, item_length, buffer_length, [&](unsigned char item, std::string* v) {
+        switch (item) {
+          case isc_info_blob_num_segments:
+            *v = Le(def && def->has_info_segments ? def->info_segments : segments, 4);
+            return true;
+          case isc_info_blob_max_segment:
+            *v = Le(def && def->has_info_max ? def->info_max : max, 4);
+            return true;
+          case isc_info_blob_total_length:
+            *v = Le(def && def->has_info_total ? def->info_total : total, 4);
+            return true;
+          case isc_info_blob_type:
+            *v = Le(def && def->has_info_type ? def->info_type : 0, 1);
+            return true;
+          default: return false;
+        }
+      });
   if (buffer) std::memcpy(buffer, answer.data(), answer.size());
   c.Out("answer", Hex(answer));
   return c.Ok();
@@ -1226,8 +1249,7 @@ FAKE_EXPORT ISC_STATUS isc_get_segment(ISC_STATUS* status, isc_blob_handle* blob
   if (!b) return c.Fail(Simple(kBadBlobHandle));
   const std::string empty;
   const std::string& content = b->def ? b->def->content : empty;
-  if (b->segment_left == 0 && b->def &&
-      b->empty_segments_read < b->def->empty_segments.size() &&
+  if (b->segment_left == 0 && b->def && b->empty_segments_read < b->def->empty_segments.size() &&
       b->def->empty_segments[b->empty_segments_read] == b->position) {
     ++b->empty_segments_read;
     if (actual) *actual = 0;

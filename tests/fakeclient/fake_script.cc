@@ -74,9 +74,7 @@ bool Tokenize(const std::string& line, std::vector<Token>* tokens, std::string* 
             i += 2;
             break;
           }
-          default:
-            *error = std::string("unknown escape \\") + e;
-            return false;
+          default: *error = std::string("unknown escape \\") + e; return false;
         }
       }
     }
@@ -190,7 +188,9 @@ bool ParseTimePart(const std::string& s, ISC_TIME* out) {
     if (digits == 0) return false;
   }
   *out = ((static_cast<ISC_TIME>(h) * 60 + static_cast<ISC_TIME>(mi)) * 60 +
-          static_cast<ISC_TIME>(sec)) * 10000 + fraction;
+          static_cast<ISC_TIME>(sec)) *
+             10000 +
+         fraction;
   return true;
 }
 
@@ -300,10 +300,10 @@ bool EncodeValue(const Variable& column, const Token& t, Value* v, std::string* 
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: {
-      int64_t min = type == SQL_SHORT ? std::numeric_limits<int16_t>::min()
+      int64_t min = type == SQL_SHORT  ? std::numeric_limits<int16_t>::min()
                     : type == SQL_LONG ? std::numeric_limits<int32_t>::min()
                                        : std::numeric_limits<int64_t>::min();
-      int64_t max = type == SQL_SHORT ? std::numeric_limits<int16_t>::max()
+      int64_t max = type == SQL_SHORT  ? std::numeric_limits<int16_t>::max()
                     : type == SQL_LONG ? std::numeric_limits<int32_t>::max()
                                        : std::numeric_limits<int64_t>::max();
       bool ok = column.scale < 0 ? ParseScaled(s, column.scale, min, max, &n)
@@ -312,9 +312,12 @@ bool EncodeValue(const Variable& column, const Token& t, Value* v, std::string* 
         *error = "not a number for this column (type, scale or range): " + s;
         return false;
       }
-      if (type == SQL_SHORT) v->data = Bytes(static_cast<int16_t>(n));
-      else if (type == SQL_LONG) v->data = Bytes(static_cast<int32_t>(n));
-      else v->data = Bytes(static_cast<int64_t>(n));
+      if (type == SQL_SHORT)
+        v->data = Bytes(static_cast<int16_t>(n));
+      else if (type == SQL_LONG)
+        v->data = Bytes(static_cast<int32_t>(n));
+      else
+        v->data = Bytes(static_cast<int64_t>(n));
       return true;
     }
     case SQL_FLOAT:
@@ -353,7 +356,8 @@ bool EncodeValue(const Variable& column, const Token& t, Value* v, std::string* 
       size_t used = 0;
       bool ok = ParseDatePart(s, &ts.timestamp_date, &used);
       if (ok && used < s.size()) {
-        ok = (s[used] == 'T' || s[used] == ' ') && ParseTimePart(s.substr(used + 1), &ts.timestamp_time);
+        ok = (s[used] == 'T' || s[used] == ' ') &&
+             ParseTimePart(s.substr(used + 1), &ts.timestamp_time);
       }
       if (!ok) {
         *error = "not a timestamp YYYY-MM-DD[THH:MM:SS[.ffff]]: " + s;
@@ -392,14 +396,26 @@ bool EncodeValue(const Variable& column, const Token& t, Value* v, std::string* 
 short DefaultLength(int type) {
   switch (type) {
     case SQL_SHORT: return 2;
-    case SQL_LONG: case SQL_FLOAT: case SQL_TYPE_DATE: case SQL_TYPE_TIME: return 4;
-    case SQL_INT64: case SQL_DOUBLE: case SQL_D_FLOAT: case SQL_TIMESTAMP:
-    case SQL_BLOB: case SQL_ARRAY: case SQL_QUAD: return 8;
+    case SQL_LONG:
+    case SQL_FLOAT:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME: return 4;
+    case SQL_INT64:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+    case SQL_TIMESTAMP:
+    case SQL_BLOB:
+    case SQL_ARRAY:
+    case SQL_QUAD: return 8;
     case SQL_BOOLEAN: return 1;
     case SQL_NULL: return 0;
-    case kSqlInt128: case kSqlDecFloat34: return 16;
-    case kSqlDecFloat16: case kSqlTimeTz: case kSqlTimeTzEx: return 8;
-    case kSqlTimestampTz: case kSqlTimestampTzEx: return 12;
+    case kSqlInt128:
+    case kSqlDecFloat34: return 16;
+    case kSqlDecFloat16:
+    case kSqlTimeTz:
+    case kSqlTimeTzEx: return 8;
+    case kSqlTimestampTz:
+    case kSqlTimestampTzEx: return 12;
     default: return -1;
   }
 }
@@ -511,7 +527,8 @@ bool ParseFailure(const std::vector<Token>& tokens, Failure* f, std::string* err
       f->messages.push_back(t.text);
     } else if (SplitOption(t, &key, &value) && key == "sqlcode") {
       int64_t sc = 0;
-      if (!ParseInt(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), &sc)) {
+      if (!ParseInt(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                    &sc)) {
         *error = "bad sqlcode=" + value;
         return false;
       }
@@ -521,7 +538,8 @@ bool ParseFailure(const std::vector<Token>& tokens, Failure* f, std::string* err
       size_t start = 0;
       while (start <= value.size()) {
         size_t comma = value.find(',', start);
-        std::string piece = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string piece =
+            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int64_t c = 0;
         if (!ParseInt(piece, 1, std::numeric_limits<int64_t>::max(), &c)) {
           *error = "bad also= code: " + piece;
@@ -546,19 +564,33 @@ bool ParseFailure(const std::vector<Token>& tokens, Failure* f, std::string* err
 }  // namespace
 
 int TypeCode(const std::string& name) {
-  static const struct { const char* name; int code; } kTypes[] = {
-      {"SQL_TEXT", SQL_TEXT},           {"SQL_VARYING", SQL_VARYING},
-      {"SQL_SHORT", SQL_SHORT},         {"SQL_LONG", SQL_LONG},
-      {"SQL_INT64", SQL_INT64},         {"SQL_FLOAT", SQL_FLOAT},
-      {"SQL_DOUBLE", SQL_DOUBLE},       {"SQL_D_FLOAT", SQL_D_FLOAT},
-      {"SQL_TIMESTAMP", SQL_TIMESTAMP}, {"SQL_TYPE_DATE", SQL_TYPE_DATE},
-      {"SQL_TYPE_TIME", SQL_TYPE_TIME}, {"SQL_BLOB", SQL_BLOB},
-      {"SQL_ARRAY", SQL_ARRAY},         {"SQL_QUAD", SQL_QUAD},
-      {"SQL_BOOLEAN", SQL_BOOLEAN},     {"SQL_NULL", SQL_NULL},
-      {"SQL_INT128", kSqlInt128},       {"SQL_DEC16", kSqlDecFloat16},
-      {"SQL_DEC34", kSqlDecFloat34},    {"SQL_TIME_TZ", kSqlTimeTz},
+  static const struct {
+    const char* name;
+    int code;
+  } kTypes[] = {
+      {"SQL_TEXT", SQL_TEXT},
+      {"SQL_VARYING", SQL_VARYING},
+      {"SQL_SHORT", SQL_SHORT},
+      {"SQL_LONG", SQL_LONG},
+      {"SQL_INT64", SQL_INT64},
+      {"SQL_FLOAT", SQL_FLOAT},
+      {"SQL_DOUBLE", SQL_DOUBLE},
+      {"SQL_D_FLOAT", SQL_D_FLOAT},
+      {"SQL_TIMESTAMP", SQL_TIMESTAMP},
+      {"SQL_TYPE_DATE", SQL_TYPE_DATE},
+      {"SQL_TYPE_TIME", SQL_TYPE_TIME},
+      {"SQL_BLOB", SQL_BLOB},
+      {"SQL_ARRAY", SQL_ARRAY},
+      {"SQL_QUAD", SQL_QUAD},
+      {"SQL_BOOLEAN", SQL_BOOLEAN},
+      {"SQL_NULL", SQL_NULL},
+      {"SQL_INT128", kSqlInt128},
+      {"SQL_DEC16", kSqlDecFloat16},
+      {"SQL_DEC34", kSqlDecFloat34},
+      {"SQL_TIME_TZ", kSqlTimeTz},
       {"SQL_TIMESTAMP_TZ", kSqlTimestampTz},
-      {"SQL_TIME_TZ_EX", kSqlTimeTzEx}, {"SQL_TIMESTAMP_TZ_EX", kSqlTimestampTzEx},
+      {"SQL_TIME_TZ_EX", kSqlTimeTzEx},
+      {"SQL_TIMESTAMP_TZ_EX", kSqlTimestampTzEx},
   };
   for (const auto& t : kTypes) {
     if (name == t.name) return t.code;
@@ -568,13 +600,13 @@ int TypeCode(const std::string& name) {
 
 bool IsStatusFunction(const std::string& name) {
   static const char* const kNames[] = {
-      "isc_attach_database",     "isc_database_info",      "isc_detach_database",
-      "isc_start_multiple",      "isc_commit_transaction", "isc_rollback_transaction",
-      "isc_rollback_retaining",  "isc_dsql_alloc_statement2", "isc_dsql_prepare",
-      "isc_dsql_sql_info",       "isc_dsql_describe_bind", "isc_dsql_describe",
-      "isc_dsql_execute2",       "isc_dsql_set_cursor_name", "isc_dsql_execute",
-      "isc_dsql_fetch",          "isc_dsql_free_statement", "isc_open_blob2",
-      "isc_blob_info",           "isc_get_segment",        "isc_close_blob",
+      "isc_attach_database",    "isc_database_info",         "isc_detach_database",
+      "isc_start_multiple",     "isc_commit_transaction",    "isc_rollback_transaction",
+      "isc_rollback_retaining", "isc_dsql_alloc_statement2", "isc_dsql_prepare",
+      "isc_dsql_sql_info",      "isc_dsql_describe_bind",    "isc_dsql_describe",
+      "isc_dsql_execute2",      "isc_dsql_set_cursor_name",  "isc_dsql_execute",
+      "isc_dsql_fetch",         "isc_dsql_free_statement",   "isc_open_blob2",
+      "isc_blob_info",          "isc_get_segment",           "isc_close_blob",
   };
   for (const char* n : kNames) {
     if (name == n) return true;
@@ -665,10 +697,13 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
     int64_t n = 0;
     Statement* st = script->statements.empty() ? nullptr : &script->statements.back();
     Blob* blob = script->blobs.empty() ? nullptr : &script->blobs.back();
-    auto need_statement = [&]() { return block == kStatement ? true : fail(word + " outside a statement block"); };
+    auto need_statement = [&]() {
+      return block == kStatement ? true : fail(word + " outside a statement block");
+    };
     auto need_blob = [&]() { return block == kBlob ? true : fail(word + " outside a blob block"); };
     if (word == "dialect") {
-      if (tokens.size() != 2 || !ParseInt(tokens[1].text, 1, 3, &n)) return fail("dialect needs 1, 2 or 3");
+      if (tokens.size() != 2 || !ParseInt(tokens[1].text, 1, 3, &n))
+        return fail("dialect needs 1, 2 or 3");
       script->dialect = static_cast<int>(n);
     } else if (word == "db_info_answer") {
       if (!ParseHexBytes(tokens, 1, &script->db_info_answer, &why)) return fail(why);
@@ -702,8 +737,10 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
       }
       bool nullable = true;
       if (tokens.size() == 3) {
-        if (tokens[2].text == "notnull") nullable = false;
-        else if (tokens[2].text != "nullable") return fail("params: nullable or notnull expected");
+        if (tokens[2].text == "notnull")
+          nullable = false;
+        else if (tokens[2].text != "nullable")
+          return fail("params: nullable or notnull expected");
       }
       if (st->has_params) return fail("the markers are described already");
       st->has_params = true;
@@ -758,11 +795,13 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
       for (size_t k = 1; k < tokens.size(); ++k) blob->content += tokens[k].text;
     } else if (word == "segment") {
       if (!need_blob()) return false;
-      if (tokens.size() != 2 || !ParseInt(tokens[1].text, 1, 65535, &n)) return fail("segment needs 1 to 65535");
+      if (tokens.size() != 2 || !ParseInt(tokens[1].text, 1, 65535, &n))
+        return fail("segment needs 1 to 65535");
       blob->segment_size = static_cast<unsigned>(n);
     } else if (word == "empty_segment_at") {
       if (!need_blob()) return false;
-      if (tokens.size() != 2 || !ParseInt(tokens[1].text, 0, std::numeric_limits<int32_t>::max(), &n) ||
+      if (tokens.size() != 2 ||
+          !ParseInt(tokens[1].text, 0, std::numeric_limits<int32_t>::max(), &n) ||
           (!blob->empty_segments.empty() && static_cast<size_t>(n) < blob->empty_segments.back())) {
         return fail("empty_segment_at needs an offset, in ascending order");
       }

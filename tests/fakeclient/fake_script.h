@@ -136,7 +136,7 @@ struct Variable {
   short sqltype = 0;     // with bit 0 for nullable
   short scale = 0;
   short subtype = 0;
-  short length = 0;      // sqllen: the data length (without a VARYING's length word)
+  short length = 0;  // sqllen: the data length (without a VARYING's length word)
 
   short base_type() const { return static_cast<short>(sqltype & ~1); }
   bool nullable() const { return (sqltype & 1) != 0; }

@@ -97,17 +97,18 @@ TEST(FakeScript, ParsesColumnsRowsBlobsAndFailures) {
 TEST(FakeScript, HoldsInt128ValuesInTwosComplement) {
   fake::Script s;
   std::string error;
-  ASSERT_TRUE(fake::ParseScript("statement\n  column I SQL_INT128\n  column N SQL_INT128 scale=-2\n"
-                                "  row 170141183460469231731687303715884105727 -12.5\n"
-                                "  row -170141183460469231731687303715884105728 -0.01\n",
-                                &s, &error))
+  ASSERT_TRUE(
+      fake::ParseScript("statement\n  column I SQL_INT128\n  column N SQL_INT128 scale=-2\n"
+                        "  row 170141183460469231731687303715884105727 -12.5\n"
+                        "  row -170141183460469231731687303715884105728 -0.01\n",
+                        &s, &error))
       << error;
   const auto& rows = s.statements[0].rows;
   EXPECT_EQ(s.statements[0].columns[0].length, 16);
   EXPECT_EQ(rows[0][0].data, std::string(15, '\xff') + std::string("\x7f"));
   EXPECT_EQ(rows[1][0].data, std::string(15, '\0') + std::string("\x80"));
   EXPECT_EQ(rows[0][1].data, std::string("\x1e\xfb", 2) + std::string(14, '\xff'));  // -1250
-  EXPECT_EQ(rows[1][1].data, std::string(16, '\xff'));                                // -1
+  EXPECT_EQ(rows[1][1].data, std::string(16, '\xff'));                               // -1
 }
 
 TEST(FakeScript, RefusesMistakesWithTheLine) {
@@ -117,7 +118,8 @@ TEST(FakeScript, RefusesMistakesWithTheLine) {
   };
   const Case cases[] = {
       {"statement\ncolumn A SQL_LONG\nrow 1 2\n", "line 3: row has 2 values for 1 columns"},
-      {"statement\ncolumn A SQL_LONG\nrow NULL\n", "line 3: value 1: NULL in a column that is not nullable"},
+      {"statement\ncolumn A SQL_LONG\nrow NULL\n",
+       "line 3: value 1: NULL in a column that is not nullable"},
       {"statement\ncolumn A SQL_SHORT scale=-1\nrow 1.25\n", "line 3: value 1: not a number"},
       {"statement\ncolumn A SQL_INT128\nrow 170141183460469231731687303715884105728\n",
        "line 3: value 1: not a number"},
@@ -125,7 +127,8 @@ TEST(FakeScript, RefusesMistakesWithTheLine) {
       {"column A SQL_LONG\n", "line 1: column outside a statement block"},
       {"statement\ncolumn A SQL_TEXT\n", "line 2: len= is required"},
       {"fail isc_vax_integer 1 335544345\n", "line 1: not a function that returns a status"},
-      {"fail isc_dsql_fetch 1 335544345 text\n", "line 1: unexpected token (messages must be quoted)"},
+      {"fail isc_dsql_fetch 1 335544345 text\n",
+       "line 1: unexpected token (messages must be quoted)"},
       {"dialect 4\n", "line 1: dialect needs 1, 2 or 3"},
       {"statement\nmatch \"abc\n", "line 2: unterminated quoted text"},
   };
@@ -213,14 +216,17 @@ std::vector<std::string> RunWithScript(const std::string& script,
   return lines;
 }
 
-using Attach = ISC_STATUS (*)(ISC_STATUS*, short, const ISC_SCHAR*, isc_db_handle*, short, const ISC_SCHAR*);
-using DatabaseInfo = ISC_STATUS (*)(ISC_STATUS*, isc_db_handle*, short, const ISC_SCHAR*, short, ISC_SCHAR*);
+using Attach = ISC_STATUS (*)(ISC_STATUS*, short, const ISC_SCHAR*, isc_db_handle*, short,
+                              const ISC_SCHAR*);
+using DatabaseInfo = ISC_STATUS (*)(ISC_STATUS*, isc_db_handle*, short, const ISC_SCHAR*, short,
+                                    ISC_SCHAR*);
 using OnHandle = ISC_STATUS (*)(ISC_STATUS*, FB_API_HANDLE*);
 using StartMultiple = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, short, void*);
 using Alloc = ISC_STATUS (*)(ISC_STATUS*, isc_db_handle*, isc_stmt_handle*);
 using Prepare = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short,
                                const ISC_SCHAR*, unsigned short, XSQLDA*);
-using SqlInfo = ISC_STATUS (*)(ISC_STATUS*, isc_stmt_handle*, short, const ISC_SCHAR*, short, ISC_SCHAR*);
+using SqlInfo = ISC_STATUS (*)(ISC_STATUS*, isc_stmt_handle*, short, const ISC_SCHAR*, short,
+                               ISC_SCHAR*);
 using Describe = ISC_STATUS (*)(ISC_STATUS*, isc_stmt_handle*, unsigned short, XSQLDA*);
 using Execute2 = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short,
                                 const XSQLDA*, const XSQLDA*);
@@ -229,8 +235,10 @@ using Fetch = ISC_STATUS (*)(ISC_STATUS*, isc_stmt_handle*, unsigned short, cons
 using FreeStatement = ISC_STATUS (*)(ISC_STATUS*, isc_stmt_handle*, unsigned short);
 using OpenBlob = ISC_STATUS (*)(ISC_STATUS*, isc_db_handle*, isc_tr_handle*, isc_blob_handle*,
                                 ISC_QUAD*, ISC_USHORT, const ISC_UCHAR*);
-using BlobInfo = ISC_STATUS (*)(ISC_STATUS*, isc_blob_handle*, short, const ISC_SCHAR*, short, ISC_SCHAR*);
-using GetSegment = ISC_STATUS (*)(ISC_STATUS*, isc_blob_handle*, unsigned short*, unsigned short, ISC_SCHAR*);
+using BlobInfo = ISC_STATUS (*)(ISC_STATUS*, isc_blob_handle*, short, const ISC_SCHAR*, short,
+                                ISC_SCHAR*);
+using GetSegment = ISC_STATUS (*)(ISC_STATUS*, isc_blob_handle*, unsigned short*, unsigned short,
+                                  ISC_SCHAR*);
 using SqlCode = ISC_LONG (*)(const ISC_STATUS*);
 using Interprete = ISC_LONG (*)(ISC_SCHAR*, ISC_STATUS**);
 using VaxInteger = ISC_LONG (*)(const ISC_SCHAR*, short);
@@ -286,12 +294,15 @@ TEST(FakeClient, DescribeAndFetchRoundTrip) {
     isc_tr_handle tr = 0;
     Connect(lib, &db, &tr);
     char answer[512];
-    ASSERT_EQ(lib.get<DatabaseInfo>("isc_database_info")(sv, &db, 1, "\x3e", sizeof answer, answer), 0);
+    ASSERT_EQ(lib.get<DatabaseInfo>("isc_database_info")(sv, &db, 1, "\x3e", sizeof answer, answer),
+              0);
     EXPECT_EQ(std::string(answer, 5), std::string("\x3e\x01\x00\x01\x01", 5));
     isc_stmt_handle st = 0;
     ASSERT_EQ(lib.get<Alloc>("isc_dsql_alloc_statement2")(sv, &db, &st), 0);
     EXPECT_NE(st, 0u);
-    ASSERT_EQ(lib.get<Prepare>("isc_dsql_prepare")(sv, &tr, &st, 0, "SELECT * FROM T\r\n", 1, nullptr), 0);
+    ASSERT_EQ(
+        lib.get<Prepare>("isc_dsql_prepare")(sv, &tr, &st, 0, "SELECT * FROM T\r\n", 1, nullptr),
+        0);
     char kind[8];
     ASSERT_EQ(lib.get<SqlInfo>("isc_dsql_sql_info")(sv, &st, 1, "\x15", 8, kind), 0);
     EXPECT_EQ(std::string(kind, 8), std::string("\x15\x04\x00\x01\x00\x00\x00\x01", 8));
@@ -319,7 +330,9 @@ TEST(FakeClient, DescribeAndFetchRoundTrip) {
     std::memcpy(&id, out->sqlvar[0].sqldata, 4);
     EXPECT_EQ(id, 1);
     EXPECT_EQ(*out->sqlvar[1].sqlind, 0);
-    EXPECT_EQ(std::string(out->sqlvar[1].sqldata, 4), std::string("\x02\x00" "ab", 4));
+    EXPECT_EQ(std::string(out->sqlvar[1].sqldata, 4), std::string("\x02\x00"
+                                                                  "ab",
+                                                                  4));
     int64_t price;
     std::memcpy(&price, out->sqlvar[2].sqldata, 8);
     EXPECT_EQ(price, 123456789);
@@ -366,9 +379,12 @@ TEST(FakeClient, DescribeAndFetchRoundTrip) {
   EXPECT_EQ(trace[1],
             "isc_start_multiple tr=0 count=1 teb0.db=1001 teb0.tpb_length=4 teb0.tpb=[03 0f 11 07] "
             "-> status=0 tr=2001");
-  EXPECT_EQ(trace[2], "isc_database_info db=1001 items=[3e] buffer_length=512 -> status=0 answer=[3e 01 00 01 01]");
+  EXPECT_EQ(
+      trace[2],
+      "isc_database_info db=1001 items=[3e] buffer_length=512 -> status=0 answer=[3e 01 00 01 01]");
   EXPECT_EQ(trace[4],
-            "isc_dsql_prepare tr=2001 stmt=3001 length=0 dialect=1 sqlda=null sql=\"SELECT * FROM T\\r\\n\" "
+            "isc_dsql_prepare tr=2001 stmt=3001 length=0 dialect=1 sqlda=null sql=\"SELECT * FROM "
+            "T\\r\\n\" "
             "-> status=0 block=line2");
   EXPECT_EQ(trace[9], "isc_dsql_set_cursor_name stmt=3001 name=\"00012345\" type=0 -> status=0");
   EXPECT_EQ(trace[10], "isc_dsql_fetch stmt=3001 da_version=1 sqld=5 -> status=0 row=1");
@@ -393,10 +409,12 @@ TEST(FakeClient, ReadsABlobInPartialSegments) {
     isc_blob_handle blob = 0;
     ASSERT_EQ(lib.get<OpenBlob>("isc_open_blob2")(sv, &db, &tr, &blob, &id, 0, nullptr), 0);
     char info[100];
-    ASSERT_EQ(lib.get<BlobInfo>("isc_blob_info")(sv, &blob, 4, "\x04\x05\x06\x07", sizeof info, info), 0);
-    const char expected_info[] = {4, 4, 0, 1, 0, 0, 0, 5, 4, 0, 16, 0, 0, 0,
-                                  6, 4, 0, 16, 0, 0, 0, 7, 1, 0, 0, 1};
-    EXPECT_EQ(std::string(info, sizeof expected_info), std::string(expected_info, sizeof expected_info));
+    ASSERT_EQ(
+        lib.get<BlobInfo>("isc_blob_info")(sv, &blob, 4, "\x04\x05\x06\x07", sizeof info, info), 0);
+    const char expected_info[] = {4, 4, 0, 1, 0,  0, 0, 5, 4, 0, 16, 0, 0,
+                                  0, 6, 4, 0, 16, 0, 0, 0, 7, 1, 0,  0, 1};
+    EXPECT_EQ(std::string(info, sizeof expected_info),
+              std::string(expected_info, sizeof expected_info));
     auto get_segment = lib.get<GetSegment>("isc_get_segment");
     std::string content;
     char buffer[5];
@@ -413,12 +431,14 @@ TEST(FakeClient, ReadsABlobInPartialSegments) {
     EXPECT_EQ(blob, 0u);
     ISC_QUAD unknown;
     std::memcpy(&unknown, "\7\0\0\0\7\0\0\0", 8);
-    EXPECT_EQ(lib.get<OpenBlob>("isc_open_blob2")(sv, &db, &tr, &blob, &unknown, 0, nullptr), 335544329);
+    EXPECT_EQ(lib.get<OpenBlob>("isc_open_blob2")(sv, &db, &tr, &blob, &unknown, 0, nullptr),
+              335544329);
   });
   ASSERT_GE(trace.size(), 6u);
-  EXPECT_EQ(trace[2],
-            "isc_open_blob2 db=1001 tr=2001 blob=0 id=[01 00 00 00 02 00 00 00] bpb_length=0 bpb=[] "
-            "-> status=0 blob=4001");
+  EXPECT_EQ(
+      trace[2],
+      "isc_open_blob2 db=1001 tr=2001 blob=0 id=[01 00 00 00 02 00 00 00] bpb_length=0 bpb=[] "
+      "-> status=0 blob=4001");
   EXPECT_EQ(trace[4], "isc_get_segment blob=4001 buffer_length=5 -> status=335544366 actual=5");
   EXPECT_EQ(trace[7], "isc_get_segment blob=4001 buffer_length=5 -> status=0 actual=1");
 }
@@ -439,24 +459,26 @@ TEST(FakeClient, InjectsFailuresWithTheirTexts) {
     Connect(lib, &db, &tr);
     isc_stmt_handle st = 0;
     ASSERT_EQ(lib.get<Alloc>("isc_dsql_alloc_statement2")(sv, &db, &st), 0);
-    ASSERT_EQ(lib.get<Prepare>("isc_dsql_prepare")(sv, &tr, &st, 0, "select a from t", 3, nullptr), 0);
+    ASSERT_EQ(lib.get<Prepare>("isc_dsql_prepare")(sv, &tr, &st, 0, "select a from t", 3, nullptr),
+              0);
     XSQLDA* out = NewDescriptor(1);
     ASSERT_EQ(lib.get<Describe>("isc_dsql_describe")(sv, &st, 1, out), 0);
     short value = 0;
     out->sqlvar[0].sqldata = reinterpret_cast<char*>(&value);
     ASSERT_EQ(lib.get<Execute2>("isc_dsql_execute2")(sv, &tr, &st, 3, nullptr, nullptr), 0);
     auto fetch = lib.get<Fetch>("isc_dsql_fetch");
-    ASSERT_EQ(fetch(sv, &st, 1, out), 0);                 // call 7
-    EXPECT_EQ(fetch(sv, &st, 1, out), 335544345);         // call 8: injected
+    ASSERT_EQ(fetch(sv, &st, 1, out), 0);          // call 7
+    EXPECT_EQ(fetch(sv, &st, 1, out), 335544345);  // call 8: injected
     EXPECT_EQ(sv[0], 1);
     EXPECT_EQ(sv[1], 335544345);
     EXPECT_EQ(sv[2], 0);
     EXPECT_EQ(lib.get<SqlCode>("isc_sqlcode")(sv), -551);  // call 9
     EXPECT_EQ(Texts(lib, sv), "lock conflict on no wait transaction|deadlock\r\nupdate conflicts|");
     // The fetch that failed delivered nothing: the next one gives row 2.
-    ASSERT_EQ(fetch(sv, &st, 1, out), 335544472);         // call 13: injected overall
-    EXPECT_EQ(Texts(lib, sv), "Your user name and password are not defined. Ask your database "
-                              "administrator to set up a Firebird login.|");
+    ASSERT_EQ(fetch(sv, &st, 1, out), 335544472);  // call 13: injected overall
+    EXPECT_EQ(Texts(lib, sv),
+              "Your user name and password are not defined. Ask your database "
+              "administrator to set up a Firebird login.|");
     ASSERT_EQ(fetch(sv, &st, 1, out), 0);
     EXPECT_EQ(value, 2);
   });
@@ -464,7 +486,8 @@ TEST(FakeClient, InjectsFailuresWithTheirTexts) {
   EXPECT_EQ(trace[7], "isc_dsql_fetch stmt=3001 da_version=1 sqld=1 -> status=335544345 injected");
   EXPECT_EQ(trace[8], "isc_sqlcode vector=[1 335544345 0] -> -551");
   EXPECT_EQ(trace[9],
-            "isc_interprete vector=[1 335544345 0] -> length=36 text=\"lock conflict on no wait transaction\"");
+            "isc_interprete vector=[1 335544345 0] -> length=36 text=\"lock conflict on no wait "
+            "transaction\"");
   EXPECT_EQ(trace[12], "isc_dsql_fetch stmt=3001 da_version=1 sqld=1 -> status=335544472 injected");
 }
 

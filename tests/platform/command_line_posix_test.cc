@@ -18,7 +18,9 @@ TEST(HideArgumentTest, BlanksTheElementAtItsPosition) {
   };
   const Case cases[] = {
       {"password", {"qelt", "db", "user", "pw", "sql"}, 2, {"qelt", "db", "user", "  ", "sql"}},
-      {"after an empty user name", {"qelt", "db", "", "pw", "sql"}, 2,
+      {"after an empty user name",
+       {"qelt", "db", "", "pw", "sql"},
+       2,
        {"qelt", "db", "", "  ", "sql"}},
       {"an empty password", {"qelt", "db", "user", "", "pw"}, 2, {"qelt", "db", "user", "", "pw"}},
       {"beyond the last", {"qelt", "db"}, 2, {"qelt", "db"}},

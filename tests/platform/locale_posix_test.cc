@@ -128,16 +128,15 @@ TEST_F(LocaleTest, AmericanEnglish) {
   EXPECT_EQ(Get(LocaleItem::kTimeMarkPosition), "0");
   EXPECT_EQ(Get(LocaleItem::kLongMonthName, 7), "July");
   EXPECT_EQ(Get(LocaleItem::kPrimaryLanguage), "en");
-  EXPECT_EQ(RowForms(),
-            "2.5|07/15/2003|01:05:09 PM|07/15/2003 01:05:09 PM|07/15/2003");
+  EXPECT_EQ(RowForms(), "2.5|07/15/2003|01:05:09 PM|07/15/2003 01:05:09 PM|07/15/2003");
 }
 
 TEST_F(LocaleTest, NeutralLocaleSuppliesNothing) {
   for (const char* name : {"C", "POSIX", "C.UTF-8"}) {
     if (!Use(name)) continue;
-    for (LocaleItem item : {LocaleItem::kDecimalSeparator, LocaleItem::kDateSeparator,
-                            LocaleItem::kShortDatePattern, LocaleItem::kAmString,
-                            LocaleItem::kClock, LocaleItem::kPrimaryLanguage}) {
+    for (LocaleItem item :
+         {LocaleItem::kDecimalSeparator, LocaleItem::kDateSeparator, LocaleItem::kShortDatePattern,
+          LocaleItem::kAmString, LocaleItem::kClock, LocaleItem::kPrimaryLanguage}) {
       EXPECT_EQ(Get(item), "<none>") << name;
     }
     EXPECT_EQ(Get(LocaleItem::kLongMonthName, 1), "<none>") << name;

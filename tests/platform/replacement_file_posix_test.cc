@@ -207,8 +207,8 @@ TEST(ReplacementFileTest, AnOpenStreamIsWrittenThroughItsDescriptor) {
   ASSERT_EQ(fstat(fd, &before), 0);
   const std::string n = std::to_string(fd);
   std::string expected = "before\n";
-  for (const std::string& path : {"/dev/fd/" + n, "/proc/self/fd/" + n,
-                                  "/proc/" + std::to_string(getpid()) + "/fd/" + n}) {
+  for (const std::string& path :
+       {"/dev/fd/" + n, "/proc/self/fd/" + n, "/proc/" + std::to_string(getpid()) + "/fd/" + n}) {
     SCOPED_TRACE(path);
     ASSERT_EQ(Replace(path, path, path + "\n"), FileOutcome::kDone);
     expected += path + "\n";

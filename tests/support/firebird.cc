@@ -18,9 +18,10 @@ ProcessResult RunIsql(const std::vector<std::string>& arguments, const std::stri
 }  // namespace
 
 void CreateDatabase(const std::string& path, const std::string& script, int dialect) {
-  std::string input = "SET WARNINGS OFF;\nSET SQL DIALECT " + std::to_string(dialect) + ";\nCREATE DATABASE '" +
-                      path + "' USER 'SYSDBA' DEFAULT CHARACTER SET NONE;\nSET AUTODDL ON;\n" +
-                      script + "\nCOMMIT;\n";
+  std::string input = "SET WARNINGS OFF;\nSET SQL DIALECT " + std::to_string(dialect) +
+                      ";\nCREATE DATABASE '" + path +
+                      "' USER 'SYSDBA' DEFAULT CHARACTER SET NONE;\nSET AUTODDL ON;\n" + script +
+                      "\nCOMMIT;\n";
   ProcessResult r = RunIsql({"-q", "-b", "-e"}, input);
   if (r.exit_status != 0) {
     throw std::runtime_error("creating " + path + " failed:\n" + r.output + r.error_output);

@@ -19,7 +19,9 @@ extern char** environ;
 
 namespace {
 
-void Fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + std::strerror(errno)); }
+void Fail(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
 
 }  // namespace
 
@@ -86,8 +88,7 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
   close(in_pipe[1]);
 
   ProcessResult result;
-  pollfd fds[2] = {{options.output_closed ? -1 : out_pipe[0], POLLIN, 0},
-                   {err_pipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{options.output_closed ? -1 : out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.output, &result.error_output};
   int open_count = options.output_closed ? 1 : 2;
   while (open_count > 0) {

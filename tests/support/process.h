@@ -17,7 +17,7 @@
 #include <vector>
 
 struct ProcessOptions {
-  std::vector<std::string> arguments;  // after the program name
+  std::vector<std::string> arguments;                            // after the program name
   std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
   std::string working_directory;                                 // empty: unchanged
   std::optional<std::string> input;

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-
 ProgramDir::ProgramDir() : program_(dir_.File("qelt")) {
   WriteFile(program_, ReadFile(QELT_BINARY));
   chmod(program_.c_str(), 0755);
@@ -33,8 +32,8 @@ std::string Banner() {
   return Lines({"", "QELT - Varnel", "qelt - one SQL statement, its rows as text", ""});
 }
 
-std::string Head(const std::string& database, const std::string& user,
-                 const std::string& password, const std::string& sql) {
+std::string Head(const std::string& database, const std::string& user, const std::string& password,
+                 const std::string& sql) {
   return Banner() + Lines({"* Parameter: \"" + database + "\" \"" + user + "\" \"" +
                                std::string(password.size(), '*') + "\"",
                            "* SQL-Command: \"" + sql + "\""});
@@ -49,8 +48,7 @@ std::string SqlEcho(const std::string& sql_text) {
   return Lines({"> Running SQL Command:", rule, sql_text, rule});
 }
 
-std::string Report(const std::string& kind, const std::string& message,
-                   const std::string& module) {
+std::string Report(const std::string& kind, const std::string& message, const std::string& module) {
   std::string period = !message.empty() && message.back() != '.' ? "." : "";
   return "Exception " + kind + " in Modul " + module + " bei XXXXXXXX.\n" + message + period +
          "\r\n";

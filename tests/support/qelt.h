@@ -40,8 +40,8 @@ std::string Lines(std::initializer_list<std::string> lines);
 std::string Banner();
 
 // The banner and the two echo lines of a run with these arguments.
-std::string Head(const std::string& database, const std::string& user,
-                 const std::string& password, const std::string& sql);
+std::string Head(const std::string& database, const std::string& user, const std::string& password,
+                 const std::string& sql);
 
 // The three progress lines of a connection that opened.
 std::string InitLines();

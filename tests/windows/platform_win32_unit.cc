@@ -133,10 +133,10 @@ TEST(FindPlainFileTest, TheFirstEntryOfTheSearchDecides) {
     bool found;
   };
   const Case cases[] = {
-      {dir.File("query.sql"), true},  {dir.File("QUERY.SQL"), true},
-      {dir.File("q*.s?l"), true},     {dir.File("sub"), false},
-      {dir.File("old.sql"), false},   {dir.File("missing.sql"), false},
-      {dir.File("*.none"), false},    {"", false},
+      {dir.File("query.sql"), true}, {dir.File("QUERY.SQL"), true},
+      {dir.File("q*.s?l"), true},    {dir.File("sub"), false},
+      {dir.File("old.sql"), false},  {dir.File("missing.sql"), false},
+      {dir.File("*.none"), false},   {"", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::FindPlainFile(c.pattern), c.found) << c.pattern;

@@ -34,9 +34,10 @@ TEST(ClientLibraryWineTest, ACompletedRunMakesTheseCallsInThisOrder) {
 }
 
 TEST(ClientLibraryWineTest, ASelectsRowsReachTheResultFile) {
-  WineRun run("statement\n  column ID SQL_LONG\n  column NAME SQL_VARYING len=10 nullable\n"
-              "  column PRICE SQL_INT64 scale=-2\n  column AT SQL_TIMESTAMP\n"
-              "  row 1 \"ab\" 12.50 2003-07-15T13:05:09\n  row -2 NULL -0.05 2003-07-15\n");
+  WineRun run(
+      "statement\n  column ID SQL_LONG\n  column NAME SQL_VARYING len=10 nullable\n"
+      "  column PRICE SQL_INT64 scale=-2\n  column AT SQL_TIMESTAMP\n"
+      "  row 1 \"ab\" 12.50 2003-07-15T13:05:09\n  row -2 NULL -0.05 2003-07-15\n");
   ProcessResult r = run.Run({"db.fdb", "SYSDBA", "masterkey", "select * from t"});
   ASSERT_EQ(r.exit_status, 0) << r.output;
   EXPECT_NE(r.output.find(Lines({"> Found SQL Result: 2 rows",
@@ -74,10 +75,10 @@ TEST(ClientLibraryWineTest, AMissingEntryPointIsAWin32Error) {
   WineRun run("", FakeClientLackingFetchDir());
   ProcessResult r = run.Run({"db.fdb", "SYSDBA", "masterkey", kInsert});
   EXPECT_EQ(r.exit_status, 1);
-  std::string head = Masked(Head("db.fdb", "SYSDBA", "masterkey", kInsert) +
-                            Lines({"> Init IBDatabase"}) +
-                            "Exception EWin32Error in Modul qelt.exe bei XXXXXXXX.\n"
-                            "Win32-Fehler. Code: 127.\n");
+  std::string head =
+      Masked(Head("db.fdb", "SYSDBA", "masterkey", kInsert) + Lines({"> Init IBDatabase"}) +
+             "Exception EWin32Error in Modul qelt.exe bei XXXXXXXX.\n"
+             "Win32-Fehler. Code: 127.\n");
   std::string out = Masked(r.output);
   EXPECT_EQ(out.substr(0, head.size()), head);
   // Then the system's text for the code, and the end of the line.
@@ -100,8 +101,9 @@ TEST(ClientLibraryWineTest, DatesNeedAVersion6Library) {
 // The report names qelt.exe and an offset into it: 8 upper-case hex digits
 // that lie inside the program's image.
 TEST(ClientLibraryWineTest, TheReportNamesTheProgramAndAnOffsetInIt) {
-  WineRun run("statement\n  kind 2\nfail isc_dsql_execute 1 335544344 sqlcode=-902 "
-              "\"I/O error\" \"it broke.\"\n");
+  WineRun run(
+      "statement\n  kind 2\nfail isc_dsql_execute 1 335544344 sqlcode=-902 "
+      "\"I/O error\" \"it broke.\"\n");
   ProcessResult r = run.Run({"db.fdb", "SYSDBA", "masterkey", kInsert, "/PAUSE"});
   EXPECT_EQ(r.exit_status, 1);
   std::string tail = Report("EIBInterBaseError", "I/O error\r\nit broke", "qelt.exe");

@@ -8,9 +8,9 @@ namespace {
 
 const std::string kInsert = "insert into t values (1)";
 
-const std::string kUsage = Lines(
-    {"Syntax:    QELT \"DatabasePath\" \"UserName\" \"Password\" \"SQL TEXT\"",
-     "        or QELT \"DatabasePath\" \"UserName\" \"Password\" \"FullQualifiedFileName\""});
+const std::string kUsage =
+    Lines({"Syntax:    QELT \"DatabasePath\" \"UserName\" \"Password\" \"SQL TEXT\"",
+           "        or QELT \"DatabasePath\" \"UserName\" \"Password\" \"FullQualifiedFileName\""});
 
 TEST(CommandLineWineTest, ArgumentsAreSplitByTheWindowsRules) {
   struct Case {
@@ -20,8 +20,9 @@ TEST(CommandLineWineTest, ArgumentsAreSplitByTheWindowsRules) {
   const Case cases[] = {
       {"qelt db.fdb SYSDBA pw \"" + kInsert + "\"", {"db.fdb", "SYSDBA", "pw", kInsert}},
       // Quoted and plain stretches side by side make one argument.
-      {"qelt \"C:\\my data\\\"x.fdb ab\"c d\"e \"p w\" " + kInsert.substr(0, 6) + "\" into t "
-       "values (1)\"",
+      {"qelt \"C:\\my data\\\"x.fdb ab\"c d\"e \"p w\" " + kInsert.substr(0, 6) +
+           "\" into t "
+           "values (1)\"",
        {"C:\\my data\\x.fdb", "abc de", "p w", kInsert}},
       // Tabs and runs of blanks separate; a backslash escapes nothing.
       {"qelt\tdb.fdb   \\\"user\\\" \t pw \"" + kInsert + "\"",
@@ -41,8 +42,7 @@ TEST(CommandLineWineTest, ArgumentsAreSplitByTheWindowsRules) {
                             Lines({"> Ready.", ""}));
     std::vector<std::string> attach = run.fake().LinesOf("isc_attach_database");
     ASSERT_EQ(attach.size(), 1u);
-    EXPECT_NE(attach[0].find("file_length=" + std::to_string(a[0].size()) + " "),
-              std::string::npos)
+    EXPECT_NE(attach[0].find("file_length=" + std::to_string(a[0].size()) + " "), std::string::npos)
         << attach[0];
   }
 }
@@ -62,8 +62,7 @@ TEST(CommandLineWineTest, TooFewArgumentsGiveTheUsageText) {
 
 TEST(CommandLineWineTest, DoubleQuotedNamesInTheSqlLoseTheirQuotes) {
   WineRun run("statement\n  kind 2\n");
-  ProcessResult r =
-      run.RunLine("qelt db.fdb SYSDBA pw \"insert into \"MY TABLE\" values (1)\"");
+  ProcessResult r = run.RunLine("qelt db.fdb SYSDBA pw \"insert into \"MY TABLE\" values (1)\"");
   // Outside the quotes, the blank in the name ends the argument.
   EXPECT_EQ(r.exit_status, 0) << r.output;
   EXPECT_NE(r.output.find("* SQL-Command: \"insert into MY\"\r\n"), std::string::npos) << r.output;
@@ -71,8 +70,7 @@ TEST(CommandLineWineTest, DoubleQuotedNamesInTheSqlLoseTheirQuotes) {
   EXPECT_EQ(r.exit_status, 0) << r.output;
   std::vector<std::string> prepare = run.fake().LinesOf("isc_dsql_prepare");
   ASSERT_FALSE(prepare.empty());
-  EXPECT_NE(prepare.back().find("sql=\"insert into MY_TABLE values (1)\\r\\n\""),
-            std::string::npos)
+  EXPECT_NE(prepare.back().find("sql=\"insert into MY_TABLE values (1)\\r\\n\""), std::string::npos)
       << prepare.back();
 }
 
@@ -83,11 +81,10 @@ TEST(CommandLineWineTest, PauseSwitchReadsStandardInput) {
     bool prompt;
   };
   const Case cases[] = {
-      {"/PAUSE", std::nullopt, true},          // input at its end at once
+      {"/PAUSE", std::nullopt, true},           // input at its end at once
       {"/pause", std::string("x\ny\r"), true},  // ends at the CR
       {"/PaUsE", std::string("\n\n"), true},    // bare LFs, then the end of input
-      {"/PAUSEX", std::nullopt, false},
-      {"\"/PAUSE \"", std::nullopt, false},
+      {"/PAUSEX", std::nullopt, false},        {"\"/PAUSE \"", std::nullopt, false},
       {"PAUSE", std::nullopt, false},
   };
   for (const Case& c : cases) {

@@ -27,8 +27,8 @@ TEST(ResultFileWineTest, WithoutSettingsTheRowsGoBesideTheProgram) {
 TEST(ResultFileWineTest, TheSettingsFileNamesThePath) {
   struct Case {
     std::string ini;
-    std::string shown;   // the path as the console shows it
-    std::string written; // the file that gets the rows, as a host path
+    std::string shown;    // the path as the console shows it
+    std::string written;  // the file that gets the rows, as a host path
   };
   TempDir elsewhere;
   const std::string absolute = WindowsPath(elsewhere.File("abs.txt"));
@@ -80,13 +80,13 @@ TEST(ResultFileWineTest, ATargetThatCantBeCreatedKeepsTheEarlierFile) {
     const std::string target = run.Directory() + c.out_file;
     WriteFile(run.File("qelt.ini"), "[SELECT]\nOutFile=" + target + "\n");
     WriteFile(run.File("out.txt"), "earlier");
-    ProcessResult r =
-        c.held_open ? run.RunCmd("qelt.exe db.fdb SYSDBA pw \"select * from t\" 2>>out.txt")
-                    : run.Run(Select());
+    ProcessResult r = c.held_open
+                          ? run.RunCmd("qelt.exe db.fdb SYSDBA pw \"select * from t\" 2>>out.txt")
+                          : run.Run(Select());
     EXPECT_EQ(r.exit_status, 1);
-    std::string tail = WritingLine(target) +
-                       Report("EFCreateError", "Datei " + target + " kann nicht erstellt werden",
-                              "qelt.exe");
+    std::string tail =
+        WritingLine(target) +
+        Report("EFCreateError", "Datei " + target + " kann nicht erstellt werden", "qelt.exe");
     std::string out = Masked(r.output);
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
@@ -98,9 +98,10 @@ TEST(ResultFileWineTest, ATargetThatCantBeCreatedKeepsTheEarlierFile) {
 // user's regional settings. Wine's German short date is "d.M.yyyy", where
 // Windows' is "dd.MM.yyyy".
 TEST(ResultFileWineTest, AGermanLocaleGivesItsSeparatorAndPatterns) {
-  WineRun run("statement\n  column N SQL_LONG scale=-2\n  column D SQL_DOUBLE\n"
-              "  column DT SQL_TYPE_DATE\n  column TS SQL_TIMESTAMP\n"
-              "  row 12.50 2.5 2003-07-15 2003-07-15T13:05:09\n");
+  WineRun run(
+      "statement\n  column N SQL_LONG scale=-2\n  column D SQL_DOUBLE\n"
+      "  column DT SQL_TYPE_DATE\n  column TS SQL_TIMESTAMP\n"
+      "  row 12.50 2.5 2003-07-15 2003-07-15T13:05:09\n");
   ProcessOptions options;
   options.environment = {{"LC_ALL", "de_DE.UTF-8"}};
   ProcessResult r = run.Run(Select(), options);

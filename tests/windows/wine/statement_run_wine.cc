@@ -19,7 +19,11 @@ std::string AfterInit(const ProcessResult& r) {
 }
 
 std::string OpenFailure(const std::string& name) {
-  return Report("EFOpenError", "Datei " + name + " kann nicht ge\xf6" "ffnet werden", "qelt.exe");
+  return Report("EFOpenError",
+                "Datei " + name +
+                    " kann nicht ge\xf6"
+                    "ffnet werden",
+                "qelt.exe");
 }
 
 TEST(StatementRunWineTest, AFileNamedByTheArgumentHoldsTheSql) {
@@ -69,8 +73,8 @@ TEST(StatementRunWineTest, AFileOpenForWritingCantBeOpened) {
   WriteFile(run.File("query.sql"), "insert into t values (1)");
   ProcessResult r = run.RunCmd("qelt.exe db.fdb SYSDBA pw query.sql 2>>query.sql");
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(AfterInit(r), Lines({"> Loading SQL from File \"query.sql\""}) +
-                              OpenFailure("query.sql"));
+  EXPECT_EQ(AfterInit(r),
+            Lines({"> Loading SQL from File \"query.sql\""}) + OpenFailure("query.sql"));
   // Open for reading elsewhere is no hindrance.
   r = run.RunCmd("qelt.exe db.fdb SYSDBA pw query.sql <query.sql");
   EXPECT_EQ(r.exit_status, 0) << r.output;

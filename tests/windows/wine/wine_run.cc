@@ -25,11 +25,10 @@ void StartWine() {
 
 void AddWineEnvironment(ProcessOptions* options) {
   StartWine();
-  std::vector<std::pair<std::string, std::string>> wine = {
-      {"WINEPREFIX", QELT_WINEPREFIX},
-      {"WINEDEBUG", "-all"},
-      {"WINEDLLOVERRIDES", "mscoree,mshtml="},
-      {"LC_ALL", "en_US.UTF-8"}};
+  std::vector<std::pair<std::string, std::string>> wine = {{"WINEPREFIX", QELT_WINEPREFIX},
+                                                           {"WINEDEBUG", "-all"},
+                                                           {"WINEDLLOVERRIDES", "mscoree,mshtml="},
+                                                           {"LC_ALL", "en_US.UTF-8"}};
   // The test's own settings win.
   for (auto& variable : wine) {
     bool given = false;
