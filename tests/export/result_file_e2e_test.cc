@@ -436,19 +436,6 @@ class LargeResultTest : public ResultFileTest {
     return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
   }
 
-  std::vector<std::string> Names(const std::string& dir) const {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-      while (dirent* entry = readdir(d)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-      }
-      closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   const std::string target_dir_ = data_.File("exports");
   const std::string target_ = target_dir_ + "/out.txt";
 };
@@ -487,7 +474,7 @@ TEST_F(LargeResultTest, AKilledRunLeavesTheEarlierResultAndNothingElse) {
       // Killed at the end: before the new file took the place, or after.
       EXPECT_TRUE(result == "earlier" || result == expected);
     }
-    EXPECT_EQ(Names(target_dir_), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(DirectoryNames(target_dir_), std::vector<std::string>{"out.txt"});
   }
 }
 
@@ -529,9 +516,9 @@ TEST_F(LargeResultTest, TheRowsGoWhereTheSettingsPointAtTheEnd) {
         << r.output;
     EXPECT_TRUE(ReadFile(moved_to) == expected);
     EXPECT_EQ(ReadFile(target_), "earlier");
-    EXPECT_EQ(Names(target_dir_), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(DirectoryNames(target_dir_), std::vector<std::string>{"out.txt"});
   }
-  EXPECT_EQ(Names(shm_dir), std::vector<std::string>{"moved.txt"});
+  EXPECT_EQ(DirectoryNames(shm_dir), std::vector<std::string>{"moved.txt"});
 }
 
 }  // namespace

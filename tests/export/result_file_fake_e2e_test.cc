@@ -1,7 +1,6 @@
 // The result file as the system sees it being written: the order of the
 // sync, the commit and the rename in a system-call trace, a file system that
 // refuses unnamed files, and a user who can't write the target's directory.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,19 +15,6 @@ namespace {
 
 const std::vector<std::string> kSelect = {"db.fdb", "SYSDBA", "masterkey", "select * from t"};
 const char kTwoRows[] = "statement\n  column A SQL_LONG\n  row 1\n  row 2\n";
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* entry = readdir(d)) {
-      std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Runs the program under strace with `strace_options`; the trace goes to
 // `log`.
@@ -88,7 +74,8 @@ TEST(ResultFileFakeTest, SyncedBeforeTheCommitPutInPlaceBeforeTheDetach) {
     EXPECT_LT(renamed, dir_sync);
     EXPECT_LT(dir_sync, detach);
     EXPECT_LT(detach, lines.size()) << ReadFile(log);
-    EXPECT_EQ(Names(dir), (std::vector<std::string>{"qelt", "qeltresult.txt", "strace.log"}));
+    EXPECT_EQ(DirectoryNames(dir),
+              (std::vector<std::string>{"qelt", "qeltresult.txt", "strace.log"}));
   }
 }
 
@@ -112,7 +99,8 @@ TEST(ResultFileFakeTest, WhereUnnamedFilesAreRefused) {
       << log;
   EXPECT_NE(log.find("/.qelt-"), std::string::npos) << log;
   EXPECT_EQ(ReadFile(target), "1\r\n2\r\n");
-  EXPECT_EQ(Names(exports.path()), std::vector<std::string>{std::string(240, 'n') + ".txt"});
+  EXPECT_EQ(DirectoryNames(exports.path()),
+            std::vector<std::string>{std::string(240, 'n') + ".txt"});
 }
 
 // A job that may write the file made for it, but not the directory it is in:
@@ -155,7 +143,7 @@ TEST(ResultFileFakeTest, AFileMadeForTheJobInADirectoryItCantWrite) {
       EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
     }
   }
-  EXPECT_EQ(Names(exports.path()), std::vector<std::string>{"made.txt"});
+  EXPECT_EQ(DirectoryNames(exports.path()), std::vector<std::string>{"made.txt"});
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // The result file's roads on Linux: what stands where, before and after the
 // content takes the target's place.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "process.h"
 
 namespace {
 
@@ -35,18 +35,7 @@ class Dir {
   }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
   // Every name in it, sorted.
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(path_.c_str())) {
-      while (dirent* entry = readdir(d)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-      }
-      closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names() const { return DirectoryNames(path_); }
 
  private:
   std::string path_;

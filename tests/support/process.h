@@ -55,6 +55,9 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
+// The names in directory `dir` but "." and "..", sorted; none when it can't
+// be read.
+std::vector<std::string> DirectoryNames(const std::string& dir);
 
 // A fresh directory under /tmp, removed with everything in it at the end.
 class TempDir {
