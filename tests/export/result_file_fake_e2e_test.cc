@@ -115,9 +115,12 @@ TEST(ResultFileFakeTest, AFileMadeForTheJobInADirectoryItCantWrite) {
   ASSERT_EQ(chown(made.c_str(), kNobody, kNobody), 0) << "the tests run as root";
   struct stat before;
   ASSERT_EQ(stat(made.c_str(), &before), 0);
+  // The job's user must reach the fake library, wherever the build is.
+  TempDir library;
+  WriteFile(library.File("libfbclient.so.2"), ReadFile(FakeClientDir() + "/libfbclient.so.2"));
   for (const std::string& target : {made, exports.File("not-made.txt")}) {
     SCOPED_TRACE(target);
-    FakeRun fake(kTwoRows);
+    FakeRun fake(kTwoRows, library.path());
     WriteFile(fake.program().File("qelt.ini"), "[SELECT]\nOutFile=" + target + "\n");
     ProcessOptions options;
     options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups",
