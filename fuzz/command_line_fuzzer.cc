@@ -58,12 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const int argc = static_cast<int>(argv.size());
   argv.push_back(nullptr);
-  std::vector<std::string> expected;
-  for (int i = 1; i < argc; ++i) {
-    std::string element(argv[i]);
-    if (!element.empty()) expected.push_back(element);
-  }
+  std::vector<std::string> expected(argv.begin() + 1, argv.begin() + argc);
   Check(ArgumentsFromArgv(argc, argv.data()) == expected,
-        "argv keeps its non-empty elements whole");
+        "argv gives every element whole, an empty one too");
   return 0;
 }
