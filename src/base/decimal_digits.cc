@@ -2,16 +2,93 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
+namespace {
+
+// GCC's and Clang's 128-bit integer, which every target of ours has.
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr int kLargestExactPowerIn128Bits = 22;
+
+struct PowersOfTen {
+  Uint128 value[kLargestExactPowerIn128Bits + 1];
+  constexpr PowersOfTen() : value() {
+    value[0] = 1;
+    for (int k = 1; k <= kLargestExactPowerIn128Bits; ++k) value[k] = value[k - 1] * 10;
+  }
+};
+constexpr PowersOfTen kPowersOfTen;
+
+// The expansion in integer arithmetic, for magnitudes from about 1e-5 to
+// about 1e17 (where most data lies): the mantissa times a power of ten is
+// exact in 128 bits, and the binary exponent only shifts it, so the 18 digits
+// and the bits below them come out exactly, with no text to parse. Returns
+// false, writing nothing, outside that range.
+bool ExpandDigitsExactly(double magnitude, char* digits, int* exponent) {
+  uint64_t bits;
+  std::memcpy(&bits, &magnitude, sizeof bits);
+  const int biased = static_cast<int>(bits >> 52);
+  if (biased == 0) return false;  // subnormal
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int binary_exponent = biased - 1075;  // magnitude = mantissa * 2^binary_exponent
+  // floor(log10(magnitude)) is this or one more: 78913 / 2^18 is log10(2)
+  // closely enough for every exponent a double has.
+  int decimal_exponent = ((binary_exponent + 52) * 78913) >> 18;
+  constexpr uint64_t kLow = 100000000000000000;  // 10^17
+  constexpr uint64_t kHigh = 10 * kLow;
+  for (;;) {
+    const int k = kExpansionDigits - 1 - decimal_exponent;
+    if (k < 0 || k > kLargestExactPowerIn128Bits) return false;
+    const Uint128 scaled = mantissa * kPowersOfTen.value[k];
+    uint64_t whole;
+    bool round_up = false;
+    if (binary_exponent >= 0) {
+      whole = static_cast<uint64_t>(scaled << binary_exponent);
+    } else {
+      const int shift = -binary_exponent;
+      if (shift >= 128) return false;
+      whole = static_cast<uint64_t>(scaled >> shift);
+      const Uint128 rest = scaled & ((Uint128{1} << shift) - 1);
+      const Uint128 half = Uint128{1} << (shift - 1);
+      // Halves to even, as the correctly rounded text has them.
+      round_up = rest > half || (rest == half && (whole & 1) != 0);
+    }
+    // The estimate of the exponent may be one off.
+    if (whole >= kHigh) {
+      ++decimal_exponent;
+      continue;
+    }
+    if (whole < kLow) {
+      --decimal_exponent;
+      continue;
+    }
+    whole += round_up ? 1 : 0;
+    if (whole == kHigh) {
+      whole = kLow;
+      ++decimal_exponent;
+    }
+    for (int i = kExpansionDigits - 1; i >= 0; --i) {
+      digits[i] = static_cast<char>('0' + whole % 10);
+      whole /= 10;
+    }
+    *exponent = decimal_exponent + 1;
+    return true;
+  }
+}
+
+}  // namespace
+
 int ExpandDigits(double magnitude, char* digits) {
+  int exponent = 0;
+  if (ExpandDigitsExactly(magnitude, digits, &exponent)) return exponent;
   // "d.ddddddddddddddddde-XXX": 18 digits, the point, the exponent.
   char text[32];
   std::to_chars_result result = std::to_chars(text, text + sizeof text, magnitude,
                                               std::chars_format::scientific, kExpansionDigits - 1);
   digits[0] = text[0];
   for (int i = 1; i < kExpansionDigits; ++i) digits[i] = text[i + 1];
-  int exponent = 0;
   const char* exponent_text = text + kExpansionDigits + 2;  // past the 'e'
   if (*exponent_text == '+') ++exponent_text;
   std::from_chars(exponent_text, result.ptr, exponent);

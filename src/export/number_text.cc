@@ -4,49 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "base/decimal_digits.h"
 
 namespace {
-
-// How close, in units of the 17th digit, the shortest digits of a double may
-// come to a rounding halfway point before they can't stand in for its
-// 18-digit expansion.
-constexpr int kHalfwayMargin = 12;
-
-// The cheap way to the digits ExpandDigits gives, good enough for rounding
-// them to 15 digits: the shortest digits S that read back as `magnitude`
-// (finite, above 0), padded to 18 with zeros. For a normal double, S lies
-// within half a unit of its last binary place from it, which is less than
-// 11.2 units of the 17th significant digit; the 18-digit expansion lies
-// within 0.05 of those units. Rounding to 15 digits changes its result only
-// at the halfway points between 15-digit numbers, and the 16th and 17th
-// digits of S, read as a number from 0 to 99, say how far S is from the
-// nearest one (at 50). More than 12 away, no halfway point lies between S
-// and the expansion, so both round alike. Returns false, writing nothing
-// useful, when S is closer than that or the double is subnormal.
-bool ShortestDigits(double magnitude, char* digits, int* exponent) {
-  if (magnitude < std::numeric_limits<double>::min()) return false;
-  char text[32];
-  std::to_chars_result result =
-      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
-  const char* e = text + 1;
-  int count = 1;
-  digits[0] = text[0];
-  if (*e == '.') {
-    for (++e; *e != 'e'; ++e) digits[count++] = *e;
-  }
-  std::fill(digits + count, digits + kExpansionDigits, '0');
-  const int tail = (digits[kFloatDigits] - '0') * 10 + (digits[kFloatDigits + 1] - '0');
-  if (tail >= 50 - kHalfwayMargin && tail <= 50 + kHalfwayMargin) return false;
-  ++e;  // past the 'e'
-  if (*e == '+') ++e;
-  int power = 0;
-  std::from_chars(e, result.ptr, power);
-  *exponent = power + 1;
-  return true;
-}
 
 // Writes the digits 0.d1d2...dn times 10 to the power `exponent` in fixed
 // notation: "0," and zeros before the digits when the exponent is 0 or less,
@@ -125,10 +86,7 @@ void AppendFloatText(double value, char decimal_separator, std::string* out) {
     return;
   }
   char digits[kExpansionDigits];
-  int exponent = 0;
-  if (!ShortestDigits(std::fabs(value), digits, &exponent)) {
-    exponent = ExpandDigits(std::fabs(value), digits);
-  }
+  int exponent = ExpandDigits(std::fabs(value), digits);
   int count = RoundDigits(digits, kFloatDigits, &exponent);
   if (exponent > kFloatDigits || exponent < -3) {
     out->push_back(digits[0]);

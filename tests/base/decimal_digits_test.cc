@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +53,46 @@ TEST(RoundToDecimalsTest, NoNumbersStay) {
   EXPECT_EQ(RoundToDecimals(inf, 2), inf);
   EXPECT_EQ(RoundToDecimals(-inf, 2), -inf);
   EXPECT_EQ(RoundToDecimals(0.0, 2), 0.0);
+}
+
+// printf's correctly rounded 18 digits and exponent, for comparing with the
+// integer arithmetic the expansion takes where it can.
+TEST(ExpandDigitsTest, AgreesWithPrintf) {
+  std::mt19937_64 random(20261212);
+  std::vector<double> values = {
+      1.0 + std::ldexp(1.0, -18),  // 1.000003814697265625: a half at the 18th digit
+      3.0 + std::ldexp(1.0, -18),  // ...8125 ends in 5 too, rounding the other way
+      1e17,
+      1e17 - 16,
+      99999999999999999.0,
+      1e-5,
+      9.99999999999999e-6,
+      0.1,
+      5e-324,
+      DBL_MAX,
+      DBL_MIN,
+      1.0,
+      9007199254740993.0,
+  };
+  for (int i = 0; i < 300000; ++i) {
+    // Magnitudes around the range the integer arithmetic takes, and beyond.
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11) + 1,
+                                -120 + static_cast<int>(random() % 190)));
+    uint64_t bits = random() >> 1;
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any) && any != 0) values.push_back(any);
+  }
+  for (double value : values) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17e", value);
+    char digits[kExpansionDigits];
+    const int exponent = ExpandDigits(value, digits);
+    ASSERT_EQ(std::string(digits, kExpansionDigits),
+              std::string(1, text[0]) + std::string(text + 2, 17))
+        << text;
+    ASSERT_EQ(exponent, std::atoi(text + 20) + 1) << text;
+  }
 }
 
 TEST(DecimalToDoubleTest, TheNearestDouble) {
