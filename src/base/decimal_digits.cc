@@ -69,16 +69,33 @@ bool ExpandDigitsExactly(double magnitude, char* digits, int* exponent) {
       whole = kLow;
       ++decimal_exponent;
     }
-    for (int i = kExpansionDigits - 1; i >= 0; --i) {
-      digits[i] = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    }
+    WriteDigitsBefore(digits + kExpansionDigits, whole);  // 18 digits: whole is at least 10^17
     *exponent = decimal_exponent + 1;
     return true;
   }
 }
 
 }  // namespace
+
+char* WriteDigitsBefore(char* end, uint64_t value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (value >= 100) {
+    const size_t pair = static_cast<size_t>(value % 100) * 2;
+    value /= 100;
+    *--end = kPairs[pair + 1];
+    *--end = kPairs[pair];
+  }
+  if (value >= 10) {
+    *--end = kPairs[value * 2 + 1];
+    *--end = kPairs[value * 2];
+  } else {
+    *--end = static_cast<char>('0' + value);
+  }
+  return end;
+}
 
 int ExpandDigits(double magnitude, char* digits) {
   int exponent = 0;

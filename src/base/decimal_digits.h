@@ -17,6 +17,11 @@ constexpr int kExpansionDigits = 18;
 // Significant digits a float is shown and rounded with.
 constexpr int kFloatDigits = 15;
 
+// Writes the decimal digits of `value` so that they end just before `end`,
+// two at a time, and returns where they begin ("0" for zero). Room for 20
+// digits before `end` is enough for any value.
+char* WriteDigitsBefore(char* end, uint64_t value);
+
 // Writes the correctly rounded 18-digit expansion of `magnitude` (finite,
 // above 0) into `digits` and returns the exponent E for which the value is
 // 0.d1d2... times 10 to the power E.

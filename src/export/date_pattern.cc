@@ -2,8 +2,10 @@
 
 #include "base/ascii.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -44,23 +46,40 @@ bool MarkerFollows(const std::string& pattern, size_t pos) {
   return false;
 }
 
-void AppendLongNumber(int value, int width, std::string* out) {
-  char text[16];
-  char* end = std::to_chars(text, text + sizeof text, value).ptr;
-  int length = static_cast<int>(end - text);
-  if (length < width) out->append(static_cast<size_t>(width - length), '0');
-  out->append(text, static_cast<size_t>(length));
-}
+}  // namespace
 
-// Days, months, hours, minutes and seconds are the common case: kept cheap.
-inline void AppendNumber(int value, int width, std::string* out) {
-  if (value >= 0 && value < 100 && width <= 2) {
-    if (value >= 10 || width == 2) out->push_back(static_cast<char>('0' + value / 10));
-    out->push_back(static_cast<char>('0' + value % 10));
-  } else {
-    AppendLongNumber(value, width, out);
+// One application's text, built on the stack and cut after kMaxOutput bytes
+// as it grows, so that it reaches the caller's string in one piece.
+struct DatePattern::Text {
+  char data[kMaxOutput];
+  size_t size = 0;
+
+  bool Full() const { return size >= kMaxOutput; }
+  void Push(char c) {
+    if (size < kMaxOutput) data[size++] = c;
   }
-}
+  void Append(const char* text, size_t length) {
+    length = std::min(length, kMaxOutput - size);
+    std::memcpy(data + size, text, length);
+    size += length;
+  }
+  void Append(const std::string& text) { Append(text.data(), text.size()); }
+
+  // Days, months, hours, minutes and seconds are the common case: kept cheap.
+  void Number(int value, int width) {
+    if (value >= 0 && value < 100 && width <= 2) {
+      if (value >= 10 || width == 2) Push(static_cast<char>('0' + value / 10));
+      Push(static_cast<char>('0' + value % 10));
+      return;
+    }
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    for (int length = static_cast<int>(end - digits); length < width; ++length) Push('0');
+    Append(digits, static_cast<size_t>(end - digits));
+  }
+};
+
+namespace {
 
 // 0 for Sunday to 6 for Saturday, on the proleptic Gregorian calendar.
 // Counted in 64 bits: the sum overflows an int for years and days near the
@@ -213,59 +232,59 @@ DatePattern::Elements DatePattern::Compile(const std::string& pattern, bool top_
 }
 
 void DatePattern::Append(const DateTimeValue& value, std::string* out) const {
-  size_t start = out->size();
-  AppendElements(elements_, value, start, out);
-  if (out->size() - start > kMaxOutput) out->resize(start + kMaxOutput);
+  Text text;
+  AppendElements(elements_, value, &text);
+  out->append(text.data, text.size);
 }
 
-void DatePattern::AppendElements(const Elements& elements, const DateTimeValue& value, size_t start,
-                                 std::string* out) const {
+void DatePattern::AppendElements(const Elements& elements, const DateTimeValue& value,
+                                 Text* out) const {
   for (const Element& element : elements) {
     // What lies past the cut is not worth making.
-    if (out->size() - start >= kMaxOutput) return;
+    if (out->Full()) return;
     switch (element.kind) {
       case Kind::kLiteral:
         // Mostly a single separator.
         if (element.text.size() == 1) {
-          out->push_back(element.text[0]);
+          out->Push(element.text[0]);
         } else {
-          out->append(element.text);
+          out->Append(element.text);
         }
         break;
-      case Kind::kDay: AppendNumber(value.day, element.width, out); break;
+      case Kind::kDay: out->Number(value.day, element.width); break;
       case Kind::kShortDayName:
       case Kind::kLongDayName:
         if (ValidMonth(value.month)) {
           int weekday = DayOfWeek(value.year, value.month, value.day);
-          out->append(element.kind == Kind::kShortDayName ? settings_.short_day_names[weekday]
+          out->Append(element.kind == Kind::kShortDayName ? settings_.short_day_names[weekday]
                                                           : settings_.long_day_names[weekday]);
         }
         break;
-      case Kind::kMonth: AppendNumber(value.month, element.width, out); break;
+      case Kind::kMonth: out->Number(value.month, element.width); break;
       case Kind::kShortMonthName:
-        if (ValidMonth(value.month)) out->append(settings_.short_month_names[value.month - 1]);
+        if (ValidMonth(value.month)) out->Append(settings_.short_month_names[value.month - 1]);
         break;
       case Kind::kLongMonthName:
-        if (ValidMonth(value.month)) out->append(settings_.long_month_names[value.month - 1]);
+        if (ValidMonth(value.month)) out->Append(settings_.long_month_names[value.month - 1]);
         break;
-      case Kind::kYear: AppendNumber(value.year, element.width, out); break;
-      case Kind::kYearOfCentury: AppendNumber(value.year % 100, 2, out); break;
-      case Kind::kHour: AppendNumber(value.hour, element.width, out); break;
+      case Kind::kYear: out->Number(value.year, element.width); break;
+      case Kind::kYearOfCentury: out->Number(value.year % 100, 2); break;
+      case Kind::kHour: out->Number(value.hour, element.width); break;
       case Kind::kHour12:
-        AppendNumber(value.hour % 12 == 0 ? 12 : value.hour % 12, element.width, out);
+        out->Number(value.hour % 12 == 0 ? 12 : value.hour % 12, element.width);
         break;
-      case Kind::kMinute: AppendNumber(value.minute, element.width, out); break;
-      case Kind::kSecond: AppendNumber(value.second, element.width, out); break;
-      case Kind::kMarker: out->append(value.hour < 12 ? element.text : element.other_text); break;
-      case Kind::kShortDate: AppendElements(short_date_, value, start, out); break;
-      case Kind::kLongDate: AppendElements(long_date_, value, start, out); break;
-      case Kind::kShortTime: AppendElements(short_time_, value, start, out); break;
-      case Kind::kLongTime: AppendElements(long_time_, value, start, out); break;
+      case Kind::kMinute: out->Number(value.minute, element.width); break;
+      case Kind::kSecond: out->Number(value.second, element.width); break;
+      case Kind::kMarker: out->Append(value.hour < 12 ? element.text : element.other_text); break;
+      case Kind::kShortDate: AppendElements(short_date_, value, out); break;
+      case Kind::kLongDate: AppendElements(long_date_, value, out); break;
+      case Kind::kShortTime: AppendElements(short_time_, value, out); break;
+      case Kind::kLongTime: AppendElements(long_time_, value, out); break;
       case Kind::kDateTime:
-        AppendElements(short_date_, value, start, out);
+        AppendElements(short_date_, value, out);
         if (value.hour != 0 || value.minute != 0 || value.second != 0) {
-          out->push_back(' ');
-          AppendElements(long_time_, value, start, out);
+          out->Push(' ');
+          AppendElements(long_time_, value, out);
         }
         break;
     }

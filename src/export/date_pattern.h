@@ -84,10 +84,10 @@ class DatePattern {
     std::string other_text;
   };
   using Elements = std::vector<Element>;
+  struct Text;
 
   Elements Compile(const std::string& pattern, bool top_level) const;
-  void AppendElements(const Elements& elements, const DateTimeValue& value, size_t start,
-                      std::string* out) const;
+  void AppendElements(const Elements& elements, const DateTimeValue& value, Text* out) const;
 
   FormatSettings settings_;
   Elements elements_;

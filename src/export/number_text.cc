@@ -114,9 +114,10 @@ void AppendScaledText(int64_t ten_thousandths, char decimal_separator, std::stri
     out->push_back('-');
     magnitude = 0 - magnitude;
   }
-  char digits[24];
-  std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, magnitude);
-  int count = static_cast<int>(result.ptr - digits);
+  char text[24];
+  char* const end = text + sizeof text;
+  const char* digits = WriteDigitsBefore(end, magnitude);
+  int count = static_cast<int>(end - digits);
   int exponent = count - 4;
   while (digits[count - 1] == '0') --count;
   AppendFixed(digits, count, exponent, decimal_separator, out);
@@ -124,8 +125,13 @@ void AppendScaledText(int64_t ten_thousandths, char decimal_separator, std::stri
 
 void AppendIntegerText(int64_t value, std::string* out) {
   char text[24];
-  std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-  out->append(text, static_cast<size_t>(result.ptr - text));
+  char* const end = text + sizeof text;
+  // Negated as unsigned, so INT64_MIN has its magnitude too.
+  const uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  char* begin = WriteDigitsBefore(end, magnitude);
+  if (value < 0) *--begin = '-';
+  out->append(begin, end);
 }
 
 void AppendInt128Text(const char* little_endian, int scale, char decimal_separator,

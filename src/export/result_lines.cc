@@ -35,6 +35,7 @@ LineFormer::LineFormer(const Query& query, const RowFormatter& formatter, Sink s
       break;  // the threads there are do the work, or the caller does
     }
   }
+  if (in_caller_) pending_ = TakeBuffer();
 }
 
 LineFormer::~LineFormer() { Stop(); }
@@ -82,7 +83,22 @@ void LineFormer::HandOnPending() {
   }
   const size_t bytes = pending_.size();
   HandOver({0, bytes, nullptr, std::move(pending_)});
-  pending_ = std::string();
+  pending_ = TakeBuffer();
+}
+
+std::string LineFormer::TakeBuffer() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!spare_buffers_.empty()) {
+      std::string buffer = std::move(spare_buffers_.back());
+      spare_buffers_.pop_back();
+      return buffer;
+    }
+  }
+  std::string buffer;
+  // A piece passes its size by at most a segment and a few values.
+  buffer.reserve(in_caller_ ? kPieceSize + kPieceSize / 8 : 0);
+  return buffer;
 }
 
 void LineFormer::Finish() {
@@ -107,7 +123,7 @@ void LineFormer::Work() {
       waiting_.pop_front();
       form = !failure_;
     }
-    std::string lines = std::move(job.lines);
+    std::string lines = job.block ? TakeBuffer() : std::move(job.lines);
     std::exception_ptr failed;
     if (form && job.block) {
       try {
@@ -130,6 +146,10 @@ void LineFormer::Work() {
     }
     ++handed_on_;
     bytes_on_their_way_ -= job.bytes;
+    if (spare_buffers_.size() < threads_.size() * kBlocksPerThread) {
+      lines.clear();
+      spare_buffers_.push_back(std::move(lines));
+    }
     changed_.notify_all();
   }
 }

@@ -68,6 +68,9 @@ class LineFormer {
   void HandOnPending();
   bool Failed();
   void Stop();
+  // A buffer for lines: one whose lines went to the sink, with its room, or a
+  // new one. Reusing them spares the page faults of fresh memory per block.
+  std::string TakeBuffer();
 
   const Query& query_;
   const RowFormatter& formatter_;
@@ -83,6 +86,8 @@ class LineFormer {
   bool stopping_ = false;
   std::exception_ptr failure_;
   std::vector<std::thread> threads_;
+  // Emptied buffers, at most as many as jobs may be on their way.
+  std::vector<std::string> spare_buffers_;
 
   // Formed in the calling thread and not yet handed on.
   std::string pending_;
