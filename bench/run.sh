@@ -15,9 +15,10 @@
 #   BENCH_LARGE=1 bash bench/run.sh    also T10M, 10,000,000 rows in a database
 #                                      of its own, to show that memory stays flat
 #   BENCH_TABLES="T B" bash bench/run.sh   only these tables, to measure one again
-# Repetitions: 5 where one takes a few seconds, 3 for the 1M-row table, 1 for
+# Repetitions: 9 where one takes a few seconds, 5 for the 1M-row table, 1 for
 # the blob table through the server (a round trip per blob call makes one
-# repetition take over a minute), so the run stays at a few minutes;
+# repetition take over a minute), so the run stays at about six minutes and
+# the medians hold against the noise of a shared machine;
 # BENCH_REPS=N sets every case to N.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,9 +30,9 @@ reps() {
   if [ -n "${BENCH_REPS:-}" ]; then echo "$BENCH_REPS"; return; fi
   case $1:$2 in
     *:T10M) echo 1 ;;
-    *:T) echo 3 ;;
+    *:T) echo 5 ;;
     server:B) echo 1 ;;
-    *) echo 5 ;;
+    *) echo 9 ;;
   esac
 }
 database=$work/bench.fdb
