@@ -131,7 +131,7 @@ void AppendIntegerText(int64_t value, std::string* out) {
       value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
   char* begin = WriteDigitsBefore(end, magnitude);
   if (value < 0) *--begin = '-';
-  out->append(begin, end);
+  out->append(begin, static_cast<size_t>(end - begin));
 }
 
 void AppendInt128Text(const char* little_endian, int scale, char decimal_separator,
