@@ -33,8 +33,8 @@ bool ExpandDigitsExactly(double magnitude, char* digits, int* exponent) {
   if (biased == 0) return false;  // subnormal
   const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int binary_exponent = biased - 1075;  // magnitude = mantissa * 2^binary_exponent
-  // floor(log10(magnitude)) is this or one more: 78913 / 2^18 is log10(2)
-  // closely enough for every exponent a double has.
+  // Within one of floor(log10(magnitude)), as 78913 / 2^18 is close to
+  // log10(2); the loop moves it to where the 18 digits fall.
   int decimal_exponent = ((binary_exponent + 52) * 78913) >> 18;
   constexpr uint64_t kLow = 100000000000000000;  // 10^17
   constexpr uint64_t kHigh = 10 * kLow;
@@ -47,8 +47,7 @@ bool ExpandDigitsExactly(double magnitude, char* digits, int* exponent) {
     if (binary_exponent >= 0) {
       whole = static_cast<uint64_t>(scaled << binary_exponent);
     } else {
-      const int shift = -binary_exponent;
-      if (shift >= 128) return false;
+      const int shift = -binary_exponent;  // below 80 where k is in range
       whole = static_cast<uint64_t>(scaled >> shift);
       const Uint128 rest = scaled & ((Uint128{1} << shift) - 1);
       const Uint128 half = Uint128{1} << (shift - 1);

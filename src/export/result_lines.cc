@@ -146,7 +146,9 @@ void LineFormer::Work() {
     }
     ++handed_on_;
     bytes_on_their_way_ -= job.bytes;
-    if (spare_buffers_.size() < threads_.size() * kBlocksPerThread) {
+    // Enough spares for every thread and the caller to take one; a buffer
+    // that grew large for long rows is given back rather than kept.
+    if (spare_buffers_.size() <= threads_.size() && lines.capacity() <= 2 * kPieceSize) {
       lines.clear();
       spare_buffers_.push_back(std::move(lines));
     }

@@ -86,7 +86,7 @@ class LineFormer {
   bool stopping_ = false;
   std::exception_ptr failure_;
   std::vector<std::thread> threads_;
-  // Emptied buffers, at most as many as jobs may be on their way.
+  // Emptied buffers of at most a few MiB, one for each thread and the caller.
   std::vector<std::string> spare_buffers_;
 
   // Formed in the calling thread and not yet handed on.
