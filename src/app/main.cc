@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
+  platform::NoteInheritedDescriptors();
   BindConsole(
       {platform::StandardOutputKind, platform::WriteStandardOutput, platform::ReadStandardInput});
   std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);

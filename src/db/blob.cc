@@ -4,6 +4,7 @@
 
 #include "db/client_library.h"
 #include "db/database.h"
+#include "db/ib_errors.h"
 
 namespace {
 
@@ -59,7 +60,14 @@ void ReadBlobContent(Database* database, Transaction* transaction, ISC_QUAD id,
     // part delivered is good.
     if (status[1] > 0 && !StatusHolds(status, isc_segment)) fail(status);
     if (got == 0) {
-      if (empty_reads_left == 0) break;
+      // More empty reads than the blob has segments: the rest of its stated
+      // length is not coming, and a short value must not pass for a whole one.
+      if (empty_reads_left == 0) {
+        ISC_STATUS_ARRAY ignored;
+        c.close_blob(ignored, &blob);
+        throw EIBClientError("Blob ended after " + std::to_string(done) + " of " +
+                             std::to_string(total) + " bytes");
+      }
       --empty_reads_left;
       continue;
     }

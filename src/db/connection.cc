@@ -46,6 +46,14 @@ void CloseDatabase(Connection& connection, const std::function<void()>& after_co
       failure = std::current_exception();
     }
   }
-  connection.MainDatabase.Detach();
-  if (failure) std::rethrow_exception(failure);
+  if (!failure) {
+    connection.MainDatabase.Detach();
+    return;
+  }
+  try {
+    connection.MainDatabase.Detach();
+  } catch (const Error&) {
+    // The failure of the commit or of the result file is the one to report.
+  }
+  std::rethrow_exception(failure);
 }

@@ -11,7 +11,8 @@
 // detaches. A failed commit is followed by a rollback and the detach, and is
 // then raised, so a run whose work was not committed never ends as a
 // success; `after_commit` is not called then. A failure of `after_commit` is
-// raised after the detach.
+// raised after the detach. While either failure is pending, a failed detach
+// is not reported: the first failure is.
 //
 // Both raise the error of the failing step and catch nothing else.
 #ifndef QELT_DB_CONNECTION_H_

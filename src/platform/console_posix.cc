@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "base/errors.h"
+#include "platform/descriptors_posix.h"
 #include "platform/error_number_posix.h"
 #include "platform/platform.h"
 
@@ -23,7 +24,10 @@ struct IgnoreSigpipe {
 OutputKind StandardOutputKind() {
   static IgnoreSigpipe ignore_sigpipe;
   struct stat st;
-  if (fstat(STDOUT_FILENO, &st) != 0) return OutputKind::kUnavailable;
+  // Closed when the process started, and only held open on the null device.
+  if (!InheritedDescriptor(STDOUT_FILENO) || fstat(STDOUT_FILENO, &st) != 0) {
+    return OutputKind::kUnavailable;
+  }
   return S_ISCHR(st.st_mode) ? OutputKind::kCharDevice : OutputKind::kOther;
 }
 
@@ -44,7 +48,9 @@ int WriteStandardOutput(const char* data, size_t size) {
 int ReadStandardInput(char* buffer, size_t capacity, size_t* got) {
   *got = 0;
   struct stat st;
-  if (fstat(STDIN_FILENO, &st) != 0) return io_error::kInputUnavailable;
+  if (!InheritedDescriptor(STDIN_FILENO) || fstat(STDIN_FILENO, &st) != 0) {
+    return io_error::kInputUnavailable;
+  }
   ssize_t n;
   do {
     n = read(STDIN_FILENO, buffer, capacity);

@@ -80,38 +80,92 @@ bool ReadWholeFile(const std::string& name, std::string* content);
 
 // A file written the careful way. The content grows in a new file that no one
 // sees (an unnamed one where the system has them, so a process killed at any
-// moment leaves nothing behind; else one with a short temporary name that the
-// destructor removes), and takes the target's place in one step, only when
-// Publish() is called. Until then the target stays as it was.
+// moment leaves nothing behind; else one with a short temporary name,
+// ".qelt-{process id}-{n}", that the destructor removes), and takes the
+// target's place only when Publish() is called. Until then the target stays as
+// it was. Create() first removes such names beside the target that a process
+// no longer running left behind (killed between naming its file and putting
+// it in place, or on a file system without unnamed files).
 //
 //   ReplacementFile f;
-//   f.Create(target);         grows beside `target`, else in the temporary directory
-//   f.Write(data, n) ...      appends; false when a write fails
-//   f.Finish(target);         readies it for `target` (may differ from Create's)
-//   f.Publish();              puts the content in place
+//   f.Create(target);            grows beside `target`, else in the temporary directory
+//   f.Write(data, n) ...         appends
+//   f.Examine(target, &facts);   what `target` is (may differ from Create's)
+//   f.Prepare(road, target);     readies the road chosen from the facts
+//   f.Publish();                 puts the content in place (after the commit)
 //
-// Create() returns false when no directory can take the new file. Write()
-// starts the write-back of finished stretches as it goes, so that the sync at
-// the end has little left to wait for. Finish() changes nothing anyone sees:
-// it checks that `target` can be written, moves the content to the target's
-// directory when it grew elsewhere (rename, or copy across file systems),
-// gives it the owner and access rights of the file it replaces, and syncs it.
-// Publish() then, by what the target is:
-// - a regular file, a new name, or a symbolic link to either: the new file is
-//   renamed over the file, and its directory synced;
-// - a FIFO, a device, or an open stream (/dev/stdout, /dev/fd/N,
-//   /proc/self/fd/N): the content is written to it as it is, a stream
-//   through its open descriptor; what it points at is never replaced;
-// - an existing file the process may write, in a directory that can't take
-//   a new file: the content is written into the file itself, truncated
-//   first, and synced.
-// A target that can't be written: an empty name, a directory, a read-only
-// file, a missing directory, a stream that is not open for writing.
-enum class FileOutcome {
-  kDone,
-  kCantCreate,   // the target can't be created or replaced
-  kWriteFailed,  // writing, moving or syncing the content failed
+// Every step returns a FileStatus: the step that failed and its error number,
+// so a message can give the cause. Nothing is retried and a failed step
+// leaves the target as it was, except Publish(), which is past the point of
+// return: what it reports failed says what became of the target.
+//
+// Write() starts the write-back of finished stretches as it goes, so that the
+// sync at the end has little left to wait for. Examine() changes nothing.
+// Prepare() changes nothing anyone sees either; everything that can fail
+// before the target is touched happens here, so that Publish() is left with
+// the steps that can't be undone:
+// - kReplace: the content moves to the target's directory when it grew
+//   elsewhere (rename, or copy across file systems), gets the owner and access
+//   rights of the file it replaces, and is synced. Publish() renames it over
+//   the target (a symbolic link's file, not the link) and syncs the directory;
+//   where the rename still fails because the target is a mount point or lies on
+//   another file system, it writes the content into the target instead.
+// - kInPlace: the room for the content is reserved in the existing target, so
+//   the write after the commit can't run out of space; Publish() overwrites
+//   the target from its start, cuts it to the content's size and syncs it. A
+//   file system that can't reserve room refuses the road here.
+// - kDirect: the FIFO or device is opened, or the stream's descriptor taken;
+//   Publish() writes the content to it as it is.
+enum class FileStep {
+  kNone,           // no failure
+  kCreate,         // starting the new file, or the target can't be created
+  kWrite,          // writing the new file
+  kExamine,        // finding out what the target is
+  kMove,           // moving the content to the target's directory
+  kReserve,        // reserving room in the target
+  kSync,           // syncing the new file
+  kRename,         // putting the new file in the target's place
+  kSyncDirectory,  // syncing the directory after the rename
+  kWriteTarget,    // writing the content into the target itself
 };
+
+struct FileStatus {
+  FileStep step = FileStep::kNone;
+  int error = 0;  // the run-time error number; 0 when there is none to give
+  bool ok() const { return step == FileStep::kNone; }
+};
+
+enum class TargetKind {
+  kMissing,        // no file of that name yet (a dangling link: none where it points)
+  kRegular,        // an existing file, links followed
+  kDirectory,      // a directory, or a name that is not a usable path
+  kSpecial,        // a FIFO or a device
+  kStream,         // an open stream the process was started with (/dev/stdout, /dev/fd/N)
+  kForeignStream,  // a name for a descriptor the process opened itself, or no open one
+  kLoop,           // symbolic links that never end
+};
+
+// What the target is, for choosing its road.
+struct TargetFacts {
+  TargetKind kind = TargetKind::kMissing;
+  // The existing file, or the stream, may be written by the process.
+  bool writable = false;
+  // An existing file without any write permission at all.
+  bool read_only = false;
+  // The first bytes of an existing file, at most 32.
+  std::string head;
+  // Whether a new file can be made in the target's directory, and if not, why
+  // (kRefusedByRights: no right to, or a read-only file system).
+  enum class NewFile { kPossible, kRefusedByRights, kImpossible };
+  NewFile new_file = NewFile::kPossible;
+  int new_file_error = 0;
+  // False when a new file can't be renamed over the existing one although the
+  // directory takes new files: the target is a mount point of its own (a
+  // bind-mounted file), or a sticky directory keeps it for its owner.
+  bool rename_replaces = true;
+};
+
+enum class Road { kNone, kReplace, kInPlace, kDirect };
 
 class ReplacementFile {
  public:
@@ -120,10 +174,11 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  bool Create(const std::string& target);
-  bool Write(const char* data, size_t size);
-  FileOutcome Finish(const std::string& target);
-  FileOutcome Publish();
+  FileStatus Create(const std::string& target);
+  FileStatus Write(const char* data, size_t size);
+  FileStatus Examine(const std::string& target, TargetFacts* facts) const;
+  FileStatus Prepare(Road road, const std::string& target);
+  FileStatus Publish();
 
  private:
   struct State;
@@ -132,6 +187,13 @@ class ReplacementFile {
 
 // True when both names exist and name the same file, through links too.
 bool SameFile(const std::string& a, const std::string& b);
+
+// Notes which descriptors the process was started with: only those are
+// streams a result may be written to. Makes standard input, output and error
+// open on the null device when they were closed, so that no file opened later
+// takes their numbers; StandardOutputKind() and ReadStandardInput() still
+// report them as unavailable. Called first thing in the process.
+void NoteInheritedDescriptors();
 
 // ---- Settings file -------------------------------------------------------------
 
