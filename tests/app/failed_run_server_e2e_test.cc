@@ -110,7 +110,8 @@ TEST_F(FailedRunServerTest, EveryFailureEndsWithOneAndTheReport) {
        "Exception EIBInterBaseError in Modul qelt bei XXXXXXXX.\narithmetic exception"},
       {"a result file that can't be created", "select id from t",
        "[SELECT]\nOutFile=" + unwritable + "\n", 0, false,
-       Report("EFCreateError", "Datei " + unwritable + " kann nicht erstellt werden")},
+       Report("EFCreateError",
+              "Datei " + unwritable + " kann nicht erstellt werden. Datei nicht gefunden")},
       // As `| head -c 300` does: the reader is gone before the statement has
       // run, and a later line can't be written.
       {"standard output closed early", "select * from wide(1000)", "", 300, false, ""},

@@ -303,12 +303,13 @@ TEST_F(ResultPathTest, AnUnwritableTargetKeepsTheEarlierFile) {
   struct Case {
     std::string target;
     std::string earlier_file;
+    std::string cause;  // the system's reason, where it gave one
   };
   const Case cases[] = {
-      {data_.File("missing-dir/out.txt"), ""},
-      {locked_dir, ""},
-      {locked_dir + "/out.txt", locked_dir + "/out.txt"},
-      {"", ""},
+      {data_.File("missing-dir/out.txt"), "", ". Datei nicht gefunden"},
+      {locked_dir, "", ""},
+      {locked_dir + "/out.txt", locked_dir + "/out.txt", ". Dateizugriff verweigert"},
+      {"", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
@@ -316,7 +317,8 @@ TEST_F(ResultPathTest, AnUnwritableTargetKeepsTheEarlierFile) {
     ProcessResult r = Select("select * from t");
     EXPECT_EQ(r.exit_status, 1);
     std::string tail = Lines({"> Writing Result to: \"" + c.target + "\""}) +
-                       Report("EFCreateError", "Datei " + c.target + " kann nicht erstellt werden");
+                       Report("EFCreateError",
+                              "Datei " + c.target + " kann nicht erstellt werden" + c.cause);
     std::string out = Masked(r.output);
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
@@ -326,12 +328,18 @@ TEST_F(ResultPathTest, AnUnwritableTargetKeepsTheEarlierFile) {
   }
 }
 
-TEST_F(ResultPathTest, AFullDiskLeavesNoHalfWrittenFile) {
+// A device is written only after the commit: its failure says that the work
+// stands and the device's content is what is uncertain.
+TEST_F(ResultPathTest, AFullDeviceAfterTheCommitIsReportedAsSuch) {
   WriteFile(program_.File("qelt.ini"), "[SELECT]\nOutFile=/dev/full\n");
   ProcessResult r = Select("select * from t");
   EXPECT_EQ(r.exit_status, 1);
   std::string out = Masked(r.output);
-  std::string tail = Report("EWriteError", "Stream-Write-Fehler");
+  std::string tail = Lines({"> Ready."}) +
+                     Report("EWriteError",
+                            "Die Arbeit ist übernommen; /dev/full: unvollständig geschrieben "
+                            "(Zu wenig Speicherplatz)");
+  ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << out;
 }
 

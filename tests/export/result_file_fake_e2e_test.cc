@@ -80,7 +80,7 @@ TEST(ResultFileFakeTest, SyncedBeforeTheCommitPutInPlaceBeforeTheDetach) {
 }
 
 // Where the file system refuses unnamed files (made to refuse here by
-// strace), the new file has a temporary name of its own, short enough for a
+// strace, at the open after the look for leftovers), the new file has a temporary name of its own, short enough for a
 // target whose name is near the limit, and it is gone at the end.
 TEST(ResultFileFakeTest, WhereUnnamedFilesAreRefused) {
   FakeRun fake(kTwoRows);
@@ -90,7 +90,7 @@ TEST(ResultFileFakeTest, WhereUnnamedFilesAreRefused) {
   WriteFile(fake.program().File("qelt.ini"), "[SELECT]\nOutFile=" + target + "\n");
   ProcessResult r = RunTraced(fake,
                               {"-P", exports.path(), "-e", "trace=openat,renameat", "-e",
-                               "inject=openat:error=EOPNOTSUPP:when=1"},
+                               "inject=openat:error=EOPNOTSUPP:when=2"},
                               fake.program().File("strace.log"));
   ASSERT_EQ(r.exit_status, 0) << r.output;
   std::string log = ReadFile(fake.program().File("strace.log"));
@@ -140,7 +140,9 @@ TEST(ResultFileFakeTest, AFileMadeForTheJobInADirectoryItCantWrite) {
       EXPECT_EQ(after.st_uid, kNobody);
     } else {
       EXPECT_EQ(r.exit_status, 1);
-      std::string tail = Report("EFCreateError", "Datei " + target + " kann nicht erstellt werden");
+      std::string tail = Report("EFCreateError", "Datei " + target +
+                                                    " kann nicht erstellt werden. "
+                                                    "Dateizugriff verweigert");
       std::string out = Masked(r.output);
       ASSERT_GE(out.size(), tail.size());
       EXPECT_EQ(out.substr(out.size() - tail.size()), tail);

@@ -14,12 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "export/result_road.h"
 #include "platform/platform.h"
 #include "process.h"
 
 namespace {
 
-using platform::FileOutcome;
+using platform::FileStatus;
+using platform::FileStep;
 
 class Dir {
  public:
@@ -53,15 +55,25 @@ void Write(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
+// Readies `file` for `target` on the road its facts choose; the first step
+// that failed, or none.
+FileStatus Ready(platform::ReplacementFile& file, const std::string& target) {
+  platform::TargetFacts facts;
+  FileStatus status = file.Examine(target, &facts);
+  if (!status.ok()) return status;
+  platform::Road road = ChooseRoad(facts, &status);
+  return status.ok() ? file.Prepare(road, target) : status;
+}
+
 // Grows a file for `grow_for`, then readies and publishes it for `target`;
-// returns the outcome of the first step that failed.
-FileOutcome Replace(const std::string& grow_for, const std::string& target,
-                    const std::string& content) {
+// returns the first step that failed, or none.
+FileStatus Replace(const std::string& grow_for, const std::string& target,
+                   const std::string& content) {
   platform::ReplacementFile file;
-  if (!file.Create(grow_for)) return FileOutcome::kCantCreate;
-  if (!file.Write(content.data(), content.size())) return FileOutcome::kWriteFailed;
-  FileOutcome outcome = file.Finish(target);
-  return outcome == FileOutcome::kDone ? file.Publish() : outcome;
+  FileStatus status = file.Create(grow_for);
+  if (status.ok()) status = file.Write(content.data(), content.size());
+  if (status.ok()) status = Ready(file, target);
+  return status.ok() ? file.Publish() : status;
 }
 
 TEST(ReplacementFileTest, TheTargetChangesOnlyOnPublishAndNothingElseAppears) {
@@ -70,27 +82,27 @@ TEST(ReplacementFileTest, TheTargetChangesOnlyOnPublishAndNothingElseAppears) {
   Write(target, "earlier");
   {
     platform::ReplacementFile file;
-    ASSERT_TRUE(file.Create(target));
-    ASSERT_TRUE(file.Write("new", 3));
-    ASSERT_EQ(file.Finish(target), FileOutcome::kDone);
+    ASSERT_TRUE(file.Create(target).ok());
+    ASSERT_TRUE(file.Write("new", 3).ok());
+    ASSERT_TRUE(Ready(file, target).ok());
     // Grown and synced, yet no name stands for it.
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(Read(target), "earlier");
-    ASSERT_EQ(file.Publish(), FileOutcome::kDone);
+    ASSERT_TRUE(file.Publish().ok());
   }
   EXPECT_EQ(Read(target), "new");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"});
   {
     platform::ReplacementFile file;
-    ASSERT_TRUE(file.Create(target));
-    ASSERT_TRUE(file.Write("dropped", 7));
-    ASSERT_EQ(file.Finish(target), FileOutcome::kDone);
+    ASSERT_TRUE(file.Create(target).ok());
+    ASSERT_TRUE(file.Write("dropped", 7).ok());
+    ASSERT_TRUE(Ready(file, target).ok());
   }
   EXPECT_EQ(Read(target), "new");
   EXPECT_EQ(dir.Names(), std::vector<std::string>{"out.txt"});
 
   // A new name gets the file in one step.
-  ASSERT_EQ(Replace(dir.File("fresh.txt"), dir.File("fresh.txt"), "x"), FileOutcome::kDone);
+  ASSERT_TRUE(Replace(dir.File("fresh.txt"), dir.File("fresh.txt"), "x").ok());
   EXPECT_EQ(Read(dir.File("fresh.txt")), "x");
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"fresh.txt", "out.txt"}));
 }
@@ -115,7 +127,7 @@ TEST(ReplacementFileTest, TheContentMovesToTheTargetKnownAtTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.grow_for + " -> " + c.target);
-    ASSERT_EQ(Replace(c.grow_for, c.target, content), FileOutcome::kDone);
+    ASSERT_TRUE(Replace(c.grow_for, c.target, content).ok());
     EXPECT_TRUE(Read(c.target) == content);
     EXPECT_FALSE(access(c.grow_for.c_str(), F_OK) == 0);
   }
@@ -134,7 +146,7 @@ TEST(ReplacementFileTest, TargetsThatCantBeWritten) {
        {dir.File("readonly.txt"), dir.File("sub"), dir.File("missing/out.txt"), std::string(),
         std::string("/dev/fd/987"), "/proc/self/fd/" + std::to_string(read_end[0])}) {
     SCOPED_TRACE(target);
-    EXPECT_EQ(Replace(dir.File("out.txt"), target, "x"), FileOutcome::kCantCreate);
+    EXPECT_EQ(Replace(dir.File("out.txt"), target, "x").step, FileStep::kCreate);
   }
   close(read_end[0]);
   close(read_end[1]);
@@ -147,7 +159,7 @@ TEST(ReplacementFileTest, ANameNearTheLimit) {
   Dir dir;
   const std::string target = dir.File(std::string(240, 'n') + ".txt");
   Write(target, "earlier");
-  ASSERT_EQ(Replace(target, target, "x"), FileOutcome::kDone);
+  ASSERT_TRUE(Replace(target, target, "x").ok());
   EXPECT_EQ(Read(target), "x");
   EXPECT_EQ(dir.Names().size(), 1u);
 }
@@ -158,7 +170,7 @@ TEST(ReplacementFileTest, ALinkStaysALink) {
   Dir other;
   Write(other.File("real.txt"), "earlier");
   ASSERT_EQ(symlink(other.File("real.txt").c_str(), dir.File("link.txt").c_str()), 0);
-  ASSERT_EQ(Replace(dir.File("link.txt"), dir.File("link.txt"), "new"), FileOutcome::kDone);
+  ASSERT_TRUE(Replace(dir.File("link.txt"), dir.File("link.txt"), "new").ok());
   struct stat st;
   ASSERT_EQ(lstat(dir.File("link.txt").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -174,9 +186,9 @@ TEST(ReplacementFileTest, AFifoIsWrittenStraight) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
   std::thread reader([&] { received = Read(fifo); });
-  FileOutcome outcome = Replace(fifo, fifo, "a\r\nb\r\n");
+  FileStatus outcome = Replace(fifo, fifo, "a\r\nb\r\n");
   reader.join();
-  EXPECT_EQ(outcome, FileOutcome::kDone);
+  EXPECT_TRUE(outcome.ok());
   EXPECT_EQ(received, "a\r\nb\r\n");
   struct stat st;
   ASSERT_EQ(stat(fifo.c_str(), &st), 0);
@@ -199,7 +211,7 @@ TEST(ReplacementFileTest, AnOpenStreamIsWrittenThroughItsDescriptor) {
   for (const std::string& path :
        {"/dev/fd/" + n, "/proc/self/fd/" + n, "/proc/" + std::to_string(getpid()) + "/fd/" + n}) {
     SCOPED_TRACE(path);
-    ASSERT_EQ(Replace(path, path, path + "\n"), FileOutcome::kDone);
+    ASSERT_TRUE(Replace(path, path, path + "\n").ok());
     expected += path + "\n";
     EXPECT_EQ(Read(log), expected);
   }
@@ -215,7 +227,7 @@ TEST(ReplacementFileTest, TheReplacementKeepsTheRights) {
   const std::string target = dir.File("out.txt");
   Write(target, "earlier");
   chmod(target.c_str(), 0640);
-  ASSERT_EQ(Replace(target, target, "new"), FileOutcome::kDone);
+  ASSERT_TRUE(Replace(target, target, "new").ok());
   struct stat st;
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);

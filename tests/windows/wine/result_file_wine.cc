@@ -68,11 +68,12 @@ TEST(ResultFileWineTest, ATargetThatCantBeCreatedKeepsTheEarlierFile) {
   struct Case {
     std::string out_file;  // relative to the program's directory
     bool held_open;        // by cmd.exe while qelt.exe runs
+    std::string cause;     // the system's reason
   };
   const Case cases[] = {
-      {"missing-dir\\out.txt", false},
-      {"out.txt", true},
-      {"bad?name.txt", false},
+      {"missing-dir\\out.txt", false, ". Ungültiger Dateiname"},
+      {"out.txt", true, ". Dateizugriff verweigert"},
+      {"bad?name.txt", false, ". E/A-Fehler 123"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.out_file);
@@ -86,7 +87,8 @@ TEST(ResultFileWineTest, ATargetThatCantBeCreatedKeepsTheEarlierFile) {
     EXPECT_EQ(r.exit_status, 1);
     std::string tail =
         WritingLine(target) +
-        Report("EFCreateError", "Datei " + target + " kann nicht erstellt werden", "qelt.exe");
+        Report("EFCreateError", "Datei " + target + " kann nicht erstellt werden" + c.cause,
+               "qelt.exe");
     std::string out = Masked(r.output);
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
