@@ -135,7 +135,18 @@ TEST_F(FailedRunServerTest, EveryFailureEndsWithOneAndTheReport) {
     }
     ExpectEndedWithOne(r, c.report, c.output_limit);
   }
-  EXPECT_EQ(QueryValue(local_path_, "select count(*) from marks"), "0");
+  // The server lets go of the database only once it has noticed that the
+  // last failed run's connection is gone; on a busy machine that takes a
+  // moment, and until then the engine can't open the file.
+  std::string marks;
+  for (int attempt = 0; attempt < 50 && marks.empty(); ++attempt) {
+    try {
+      marks = QueryValue(local_path_, "select count(*) from marks");
+    } catch (const std::exception&) {
+      usleep(100000);
+    }
+  }
+  EXPECT_EQ(marks, "0");
   EXPECT_FALSE(FileExists(program_.File("qeltresult.txt")));
 }
 
