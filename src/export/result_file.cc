@@ -28,6 +28,12 @@ std::string AfterCommit(const FileStatus& status) {
 
 }  // namespace
 
+void ResultFile::CheckTarget(const std::string& path) {
+  if (platform::NamesForeignStream(path)) {
+    throw EFCreateError("Datei " + path + " kann nicht erstellt werden");
+  }
+}
+
 void ResultFile::Begin(const std::string& path) {
   path_ = path;
   FileStatus status = file_.Create(path);

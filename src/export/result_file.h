@@ -36,6 +36,11 @@
 
 class ResultFile {
  public:
+  // Before connecting: raises EFCreateError "Datei {path} kann nicht
+  // erstellt werden" when `path` names a descriptor the process was not
+  // started with, which may later be a file the engine opened.
+  static void CheckTarget(const std::string& path);
+
   void Begin(const std::string& path);
   void Append(std::string_view bytes);
   void Finish(const std::string& path, const std::string& database);

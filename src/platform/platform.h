@@ -188,6 +188,11 @@ class ReplacementFile {
 // True when both names exist and name the same file, through links too.
 bool SameFile(const std::string& a, const std::string& b);
 
+// True when `path` names a descriptor (/dev/stdout, /dev/fd/N, ...) that is
+// not one the process was started with: a file the program or a library
+// opened itself, or none at all. Such a path is never a result's target.
+bool NamesForeignStream(const std::string& path);
+
 // Notes which descriptors the process was started with: only those are
 // streams a result may be written to. Makes standard input, output and error
 // open on the null device when they were closed, so that no file opened later

@@ -364,9 +364,12 @@ FileStatus ReplacementFile::Examine(const std::string& target, TargetFacts* fact
   if (stream >= 0) {
     // A descriptor the process opened itself (the engine's lock file, say)
     // is no stream for a result.
-    const int flags = InheritedDescriptor(stream) ? fcntl(stream, F_GETFL) : -1;
-    facts->kind = flags < 0 ? TargetKind::kForeignStream : TargetKind::kStream;
-    facts->writable = flags >= 0 && (flags & O_ACCMODE) != O_RDONLY;
+    if (NamesForeignStream(target)) {
+      facts->kind = TargetKind::kForeignStream;
+      return {};
+    }
+    facts->kind = TargetKind::kStream;
+    facts->writable = (fcntl(stream, F_GETFL) & O_ACCMODE) != O_RDONLY;
     return {};
   }
   std::string file;
@@ -535,6 +538,11 @@ FileStatus ReplacementFile::Publish() {
   }
   s.Drop();
   return status;
+}
+
+bool NamesForeignStream(const std::string& path) {
+  const int stream = StreamDescriptor(path);
+  return stream >= 0 && !(InheritedDescriptor(stream) && fcntl(stream, F_GETFL) >= 0);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -351,6 +351,9 @@ FileStatus ReplacementFile::Publish() {
   return status;
 }
 
+// Windows has no names for descriptors.
+bool NamesForeignStream(const std::string&) { return false; }
+
 bool SameFile(const std::string& a, const std::string& b) {
   auto identify = [](const std::string& name, BY_HANDLE_FILE_INFORMATION* info) {
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
