@@ -1,6 +1,8 @@
 // Connections through the network protocol, to a Firebird server on
 // loopback that the test script starts (scripts/test.sh exports the SYSDBA
 // password as QELT_SERVER_PASSWORD).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "firebird.h"
@@ -58,6 +60,28 @@ TEST_F(ServerTest, AQueryThroughTheServerEndsNormally) {
   EXPECT_EQ(r.output.substr(r.output.size() - std::min<size_t>(r.output.size(), 12)),
             "> Ready.\r\n\r\n");
   EXPECT_EQ(ReadFile(program_.File("qeltresult.txt")), "7\r\n");
+}
+
+// A database file is never a result's target, whoever's it is: through the
+// server qelt can't tell its own database by the path it connects with, so
+// the file's first bytes tell. Nothing is committed and the file stays.
+TEST_F(ServerTest, ADatabaseFileIsNoTarget) {
+  const std::string other = data_.File("other.fdb");
+  CreateDatabase(other, "CREATE TABLE O (ID INTEGER);\n");
+  for (const std::string& target : {local_path_, other}) {
+    SCOPED_TRACE(target);
+    WriteFile(program_.File("qelt.ini"), "[SELECT]\nOutFile=" + target + "\n");
+    ProcessResult r = program_.Run(
+        {database_, "SYSDBA", password_, "select id from t union all select 1 from rdb$database"});
+    EXPECT_EQ(r.exit_status, 1);
+    const std::string report =
+        Report("EFCreateError", "Datei " + target + " kann nicht erstellt werden");
+    const std::string out = Masked(r.output);
+    EXPECT_EQ(out.substr(out.size() - std::min(out.size(), report.size())), report);
+  }
+  EXPECT_EQ(QueryValue(other, "select count(*) from o"), "0");
+  unlink(program_.File("qelt.ini").c_str());
+  EXPECT_EQ(program_.Run({database_, "SYSDBA", password_, "select id from t"}).exit_status, 0);
 }
 
 }  // namespace
