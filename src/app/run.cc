@@ -62,9 +62,8 @@ void RunSequence(const std::vector<std::string>& given, const FormatSettings& se
     const OutputSettings output = ParseOutputSettings(output_texts);
     const FormatSettings result_settings = ResultFormatSettings(settings, output);
     const std::string program_directory = platform::ProgramDirectory();
-    ResultFile::CheckTarget(platform::ReadProfileString(program_directory + "qelt.ini", "SELECT",
-                                                        "OutFile",
-                                                        program_directory + "qeltresult.txt"));
+    ResultFile::CheckTarget(platform::ReadProfileString(
+        program_directory + "qelt.ini", "SELECT", "OutFile", program_directory + "qeltresult.txt"));
     Connection& connection =
         OpenDatabase(arguments.DatabasePath, arguments.UserName, arguments.Password);
     ResultFile result;

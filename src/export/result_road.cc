@@ -39,7 +39,8 @@ bool IsDatabaseHeader(std::string_view head) {
   const unsigned page_size = Read16(head, kPageSizeOffset);
   const unsigned ods_major = Read16(head, kOdsVersionOffset) & kOdsMajorMask;
   // 64 KiB reads as 0 in 16 bits.
-  const bool known_page_size = page_size == 0 || (page_size >= 1024 && (page_size & (page_size - 1)) == 0);
+  const bool known_page_size =
+      page_size == 0 || (page_size >= 1024 && (page_size & (page_size - 1)) == 0);
   return known_page_size && ods_major >= kMinOdsMajor && ods_major <= kMaxOdsMajor;
 }
 

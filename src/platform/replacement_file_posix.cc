@@ -486,10 +486,12 @@ FileStatus ReplacementFile::Publish() {
   switch (s.road) {
     case Road::kNone: return {FileStep::kRename, 0};
     case Road::kDirect:
-      if (int error = CopyContent(s.fd, s.size, s.out_fd)) status = Failed(FileStep::kWriteTarget, error);
+      if (int error = CopyContent(s.fd, s.size, s.out_fd))
+        status = Failed(FileStep::kWriteTarget, error);
       break;
     case Road::kInPlace:
-      if (int error = Overwrite(s.fd, s.size, s.out_fd)) status = Failed(FileStep::kWriteTarget, error);
+      if (int error = Overwrite(s.fd, s.size, s.out_fd))
+        status = Failed(FileStep::kWriteTarget, error);
       break;
     case Road::kReplace: {
       int error = 0;

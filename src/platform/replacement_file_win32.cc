@@ -21,9 +21,8 @@ constexpr DWORD kHeadSize = 32;
 
 // The run-time's number for the system's error: its own, but a full disk.
 int RunTimeErrorNumber(DWORD error) {
-  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL
-             ? io_error::kDiskFull
-             : static_cast<int>(error);
+  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? io_error::kDiskFull
+                                                                     : static_cast<int>(error);
 }
 
 FileStatus Failed(FileStep step, DWORD error = GetLastError()) {
@@ -95,9 +94,9 @@ void RemoveLeftovers(const std::string& dir) {
 
 // Whether `dir` takes a new file, and the system's error when it doesn't.
 bool DirectoryTakesNewFile(const std::string& dir, DWORD* error) {
-  HANDLE probe = CreateFileA((dir + NextTemporaryName()).c_str(), GENERIC_WRITE, 0, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
-                             nullptr);
+  HANDLE probe =
+      CreateFileA((dir + NextTemporaryName()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (probe == INVALID_HANDLE_VALUE) {
     *error = GetLastError();
     return false;
@@ -205,8 +204,8 @@ FileStatus ReplacementFile::Write(const char* data, size_t size) {
 
 FileStatus ReplacementFile::Examine(const std::string& target, TargetFacts* facts) const {
   *facts = TargetFacts();
-  const DWORD attributes = target.empty() ? INVALID_FILE_ATTRIBUTES
-                                          : GetFileAttributesA(target.c_str());
+  const DWORD attributes =
+      target.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(target.c_str());
   if (target.empty() ||
       (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
     facts->kind = TargetKind::kDirectory;

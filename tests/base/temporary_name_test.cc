@@ -13,9 +13,9 @@ TEST(TemporaryNameTest, ReadsBackWhatItMakes) {
 
 TEST(TemporaryNameTest, OtherNamesAreNotOurs) {
   unsigned long process_id = 0;
-  for (const char* name : {".qelt-", ".qelt-12", ".qelt-12-", ".qelt--1", ".qelt-12-3x",
-                           ".qelt-a-1", "qelt-12-3", ".qelt-12-3.txt", ".qelt-12345678901-1",
-                           "out.txt"}) {
+  for (const char* name :
+       {".qelt-", ".qelt-12", ".qelt-12-", ".qelt--1", ".qelt-12-3x", ".qelt-a-1", "qelt-12-3",
+        ".qelt-12-3.txt", ".qelt-12345678901-1", "out.txt"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(ParseTemporaryName(name, &process_id));
   }

@@ -150,25 +150,31 @@ TEST(ConnectionFakeTest, PermissionErrorsAreRoleErrors) {
 }
 
 // A commit that fails is rolled back, the connection detached, and the
-// failure reported: the run's work was not kept, so it is no success.
+// failure reported: the run's work was not kept, so it is no success. A
+// detach that fails as well does not hide it.
 TEST(ConnectionFakeTest, AFailedCommitIsRolledBackDetachedAndReported) {
-  FakeRun fake(
-      "statement\n  kind 2\nfail isc_commit_transaction 1 335544345 "
-      "\"lock conflict on no wait transaction\"\n");
-  ProcessResult r = fake.Run({"db.fdb", "SYSDBA", "masterkey", kInsert, "/PAUSE"});
-  EXPECT_EQ(r.exit_status, 1);
-  std::vector<std::string> names;
-  for (const std::string& name : fake.CallNames()) {
-    if (name != "isc_sqlcode" && name != "isc_interprete") names.push_back(name);
+  for (bool detach_fails : {false, true}) {
+    SCOPED_TRACE(detach_fails ? "the detach fails too" : "the detach works");
+    FakeRun fake(
+        "statement\n  kind 2\nfail isc_commit_transaction 1 335544345 "
+        "\"lock conflict on no wait transaction\"\n" +
+        std::string(detach_fails ? "fail isc_detach_database 1 335544721 \"network error\"\n"
+                                 : ""));
+    ProcessResult r = fake.Run({"db.fdb", "SYSDBA", "masterkey", kInsert, "/PAUSE"});
+    EXPECT_EQ(r.exit_status, 1);
+    std::vector<std::string> names;
+    for (const std::string& name : fake.CallNames()) {
+      if (name != "isc_sqlcode" && name != "isc_interprete") names.push_back(name);
+    }
+    ASSERT_GE(names.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+              (std::vector<std::string>{"isc_commit_transaction", "isc_rollback_transaction",
+                                        "isc_detach_database"}));
+    std::string tail =
+        Lines({"> Ready."}) + Report("EIBInterBaseError", "lock conflict on no wait transaction");
+    std::string out = Masked(r.output);
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
   }
-  ASSERT_GE(names.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
-            (std::vector<std::string>{"isc_commit_transaction", "isc_rollback_transaction",
-                                      "isc_detach_database"}));
-  std::string tail =
-      Lines({"> Ready."}) + Report("EIBInterBaseError", "lock conflict on no wait transaction");
-  std::string out = Masked(r.output);
-  EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }
 
 TEST(ConnectionFakeTest, AMissingEntryPointIsReported) {

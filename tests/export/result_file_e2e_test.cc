@@ -316,9 +316,9 @@ TEST_F(ResultPathTest, AnUnwritableTargetKeepsTheEarlierFile) {
     WriteFile(program_.File("qelt.ini"), "[SELECT]\nOutFile=" + c.target + "\n");
     ProcessResult r = Select("select * from t");
     EXPECT_EQ(r.exit_status, 1);
-    std::string tail = Lines({"> Writing Result to: \"" + c.target + "\""}) +
-                       Report("EFCreateError",
-                              "Datei " + c.target + " kann nicht erstellt werden" + c.cause);
+    std::string tail =
+        Lines({"> Writing Result to: \"" + c.target + "\""}) +
+        Report("EFCreateError", "Datei " + c.target + " kann nicht erstellt werden" + c.cause);
     std::string out = Masked(r.output);
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);

@@ -80,8 +80,8 @@ TEST(ResultFileFakeTest, SyncedBeforeTheCommitPutInPlaceBeforeTheDetach) {
 }
 
 // Where the file system refuses unnamed files (made to refuse here by
-// strace, at the open after the look for leftovers), the new file has a temporary name of its own, short enough for a
-// target whose name is near the limit, and it is gone at the end.
+// strace, at the open after the look for leftovers), the new file has a temporary name of its own,
+// short enough for a target whose name is near the limit, and it is gone at the end.
 TEST(ResultFileFakeTest, WhereUnnamedFilesAreRefused) {
   FakeRun fake(kTwoRows);
   TempDir exports;
@@ -141,8 +141,8 @@ TEST(ResultFileFakeTest, AFileMadeForTheJobInADirectoryItCantWrite) {
     } else {
       EXPECT_EQ(r.exit_status, 1);
       std::string tail = Report("EFCreateError", "Datei " + target +
-                                                    " kann nicht erstellt werden. "
-                                                    "Dateizugriff verweigert");
+                                                     " kann nicht erstellt werden. "
+                                                     "Dateizugriff verweigert");
       std::string out = Masked(r.output);
       ASSERT_GE(out.size(), tail.size());
       EXPECT_EQ(out.substr(out.size() - tail.size()), tail);

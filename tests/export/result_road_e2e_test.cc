@@ -89,9 +89,10 @@ TEST(ResultRoadTest, SystemCallFailuresBeforeAndAfterTheCommit) {
       {"the directory's sync fails",
        {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO:when=2"},
        1,
-       Lines({"> Ready."}) + Report("EWriteError", "Die Arbeit ist übernommen; TARGET: ersetzt, "
-                                                   "aber nicht sicher auf dem Datenträger "
-                                                   "(E/A-Fehler 1117)"),
+       Lines({"> Ready."}) + Report("EWriteError",
+                                    "Die Arbeit ist übernommen; TARGET: ersetzt, "
+                                    "aber nicht sicher auf dem Datenträger "
+                                    "(E/A-Fehler 1117)"),
        "1\r\n2\r\n",
        true,
        false},
@@ -256,8 +257,8 @@ TEST(ResultRoadTest, DescriptorsTheProcessDidNotStartWith) {
   FakeRun fake(kTwoRows);
   TempDir dir;
   WriteSettings(fake, "/dev/fd/7");
-  ProcessResult r = RunWrapped(fake, "/bin/sh",
-                               {"-c", "exec \"$0\" \"$@\" 7>'" + dir.File("seven.txt") + "'"});
+  ProcessResult r =
+      RunWrapped(fake, "/bin/sh", {"-c", "exec \"$0\" \"$@\" 7>'" + dir.File("seven.txt") + "'"});
   EXPECT_EQ(r.exit_status, 0) << r.output;
   EXPECT_EQ(ReadFile(dir.File("seven.txt")), "1\r\n2\r\n");
 }
@@ -279,19 +280,19 @@ TEST(ResultRoadTest, AFullDiskRefusesTheWriteIntoTheFileBeforeTheCommit) {
   // A 2 MiB file system, private to this run, whose directory the job can't
   // write, holding a file made for the job.
   const std::string nobody = std::to_string(kNobody);
-  ProcessResult r = RunWrapped(
-      fake, "/usr/bin/unshare",
-      {"-m", "sh", "-c",
-       "mkdir -p '" + dir + "' && mount -t tmpfs -o size=2m,mode=0755 tmpfs '" + dir +
-           "' && printf earlier > '" + target + "' && chown " + nobody + ":" + nobody + " '" +
-           target + "' && setpriv --reuid=" + nobody + " --regid=" + nobody +
-           " --clear-groups env -u QELT_FAKE_TRACE \"$0\" \"$@\"; "
-           "echo \"status=$?\"; cat '" +
-           target + "'; echo; ls -a '" + dir + "'"});
-  const std::string tail =
-      Report("EFCreateError", "Datei " + target + " kann nicht erstellt werden. "
-                              "Zu wenig Speicherplatz") +
-      "status=1\nearlier\n.\n..\nout.txt\n";
+  ProcessResult r =
+      RunWrapped(fake, "/usr/bin/unshare",
+                 {"-m", "sh", "-c",
+                  "mkdir -p '" + dir + "' && mount -t tmpfs -o size=2m,mode=0755 tmpfs '" + dir +
+                      "' && printf earlier > '" + target + "' && chown " + nobody + ":" + nobody +
+                      " '" + target + "' && setpriv --reuid=" + nobody + " --regid=" + nobody +
+                      " --clear-groups env -u QELT_FAKE_TRACE \"$0\" \"$@\"; "
+                      "echo \"status=$?\"; cat '" +
+                      target + "'; echo; ls -a '" + dir + "'"});
+  const std::string tail = Report("EFCreateError", "Datei " + target +
+                                                       " kann nicht erstellt werden. "
+                                                       "Zu wenig Speicherplatz") +
+                           "status=1\nearlier\n.\n..\nout.txt\n";
   EXPECT_EQ(Tail(r.output, tail.size()), tail) << r.output;
   EXPECT_EQ(r.output.find("> Ready."), std::string::npos);
 }

@@ -74,6 +74,23 @@ TEST(BlobFakeTest, EmptySegmentsDoNotEndTheBlob) {
   EXPECT_EQ(fake.LinesOf("isc_get_segment").size(), 6u);
 }
 
+// A blob that keeps delivering nothing, more often than it has segments,
+// will not deliver the rest of its stated length: the read is an error,
+// never a value cut short.
+TEST(BlobFakeTest, EmptyReadsBeyondTheSegmentCountAreAnError) {
+  FakeRun fake("statement\n  column NOTE SQL_BLOB sub=1\n  row " + kBlobId + "\nblob " + kBlobId +
+               " \"abcdefgh\"\n  segment 3\n  empty_segment_at 3\n  empty_segment_at 3\n"
+               "  info_segments 1\n");
+  WriteFile(fake.program().File("qeltresult.txt"), "earlier");
+  ProcessResult r = fake.Run(Select());
+  EXPECT_EQ(r.exit_status, 1);
+  std::string tail = Report("EIBClientError", "Blob ended after 3 of 8 bytes");
+  EXPECT_EQ(Tail(r, tail.size()), tail);
+  EXPECT_EQ(fake.LinesOf("isc_close_blob").size(), 1u);
+  EXPECT_FALSE(fake.EndsAnythingAfter(0));
+  EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), "earlier");
+}
+
 // Blobs are read only after every row is fetched, when their line is formed.
 TEST(BlobFakeTest, BlobsAreReadAfterTheLastFetch) {
   FakeRun fake("statement\n  column NOTE SQL_BLOB sub=1\n  row " + kBlobId + "\n  row " + kBlobId +

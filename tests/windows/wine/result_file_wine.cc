@@ -86,9 +86,9 @@ TEST(ResultFileWineTest, ATargetThatCantBeCreatedKeepsTheEarlierFile) {
                           : run.Run(Select());
     EXPECT_EQ(r.exit_status, 1);
     std::string tail =
-        WritingLine(target) +
-        Report("EFCreateError", "Datei " + target + " kann nicht erstellt werden" + c.cause,
-               "qelt.exe");
+        WritingLine(target) + Report("EFCreateError",
+                                     "Datei " + target + " kann nicht erstellt werden" + c.cause,
+                                     "qelt.exe");
     std::string out = Masked(r.output);
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
