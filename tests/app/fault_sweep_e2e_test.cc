@@ -5,6 +5,8 @@
 // after that very failure.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fake_run.h"
 
 namespace {
@@ -54,7 +56,12 @@ std::vector<std::string> AllowedAfter(const std::string& failed, bool during_fet
   return {};
 }
 
-void Sweep(const std::string& script, const std::string& sql, const std::string& result) {
+// Which calls of the clean run are made to fail: the call's index in the
+// trace and its name.
+using Chosen = std::function<bool(size_t call, const std::string& name)>;
+
+void Sweep(const std::string& script, const std::string& sql, const std::string& result,
+           const Chosen& chosen = nullptr) {
   const std::vector<std::string> arguments = {"db.fdb", "SYSDBA", "masterkey", sql};
   FakeRun baseline(script);
   ProcessResult clean = baseline.Run(arguments);
@@ -70,7 +77,7 @@ void Sweep(const std::string& script, const std::string& sql, const std::string&
   size_t swept = 0;
   for (size_t k = 0; k < lines.size(); ++k) {
     std::string name = Name(lines[k]);
-    if (!Injectable(name)) continue;
+    if (!Injectable(name) || (chosen && !chosen(k, name))) continue;
     ++swept;
     SCOPED_TRACE("call " + std::to_string(k + 1) + ": " + lines[k]);
     FakeRun fake(script + "fail call " + std::to_string(k + 1) +
@@ -113,6 +120,28 @@ TEST(FaultSweepTest, EveryCallOfASelectWithBlobs) {
   Sweep(kSelectScript, "select * from t",
         "1\tone\t7/15/03 1:05:09 pm\t7/15/03\t" + std::string(20000, 'x') + "\r\n" +
             "2\t\t\t\t\r\n3\tthree\t1/1/00\t12/31/99\tshort\r\n");
+}
+
+// A select without blobs over several blocks of rows, whose lines are
+// formed by threads of their own while the rows are fetched: a failure while
+// blocks are on their way stops them. Every call but the fetches fails in
+// turn, and the fetches at the first rows, around the ends of the blocks and
+// at the last rows.
+TEST(FaultSweepTest, CallsOfAPlainSelectOverSeveralBlocks) {
+  constexpr int kRows = 2500;
+  std::string script = "statement\n  match \"select\"\n  column ID SQL_LONG\n"
+                       "  column NAME SQL_VARYING len=20 nullable\n";
+  std::string result;
+  for (int i = 1; i <= kRows; ++i) {
+    script += "  row " + std::to_string(i) + " \"name " + std::to_string(i) + "\"\n";
+    result += std::to_string(i) + "\tname " + std::to_string(i) + "\r\n";
+  }
+  int fetches = 0;
+  Sweep(script, "select * from t", result, [&fetches](size_t, const std::string& name) {
+    if (name != "isc_dsql_fetch") return true;
+    const int row = ++fetches;
+    return row <= 2 || (row % 1000 >= 998 || row % 1000 <= 2) || row >= kRows;
+  });
 }
 
 TEST(FaultSweepTest, EveryCallOfACommand) {
