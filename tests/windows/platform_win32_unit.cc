@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/ini_file.h"
+#include "export/result_road.h"
 #include "platform/platform.h"
 
 namespace {
@@ -172,24 +173,34 @@ bool NoNewFileIn(const TempDirectory& dir) {
   return false;
 }
 
+// Readies `file` for `target` on the road its facts choose: true when every
+// step went well.
+bool Ready(platform::ReplacementFile& file, const std::string& target) {
+  platform::TargetFacts facts;
+  platform::FileStatus status = file.Examine(target, &facts);
+  if (!status.ok()) return false;
+  platform::Road road = ChooseRoad(facts, &status);
+  return status.ok() && file.Prepare(road, target).ok();
+}
+
 TEST(ReplacementFileTest, TheTargetChangesOnlyOnPublish) {
   TempDirectory dir;
   const std::string target = dir.File("out.txt");
   Write(target, "earlier");
   {
     platform::ReplacementFile file;
-    ASSERT_TRUE(file.Create(target));
-    ASSERT_TRUE(file.Write("new", 3));
-    ASSERT_EQ(file.Finish(target), platform::FileOutcome::kDone);
+    ASSERT_TRUE(file.Create(target).ok());
+    ASSERT_TRUE(file.Write("new", 3).ok());
+    ASSERT_TRUE(Ready(file, target));
     EXPECT_EQ(Read(target), "earlier");
-    ASSERT_EQ(file.Publish(), platform::FileOutcome::kDone);
+    ASSERT_TRUE(file.Publish().ok());
   }
   EXPECT_EQ(Read(target), "new");
   {
     platform::ReplacementFile file;
-    ASSERT_TRUE(file.Create(target));
-    ASSERT_TRUE(file.Write("dropped", 7));
-    ASSERT_EQ(file.Finish(target), platform::FileOutcome::kDone);
+    ASSERT_TRUE(file.Create(target).ok());
+    ASSERT_TRUE(file.Write("dropped", 7).ok());
+    ASSERT_TRUE(Ready(file, target));
   }
   EXPECT_EQ(Read(target), "new");
   EXPECT_TRUE(NoNewFileIn(dir));
@@ -206,10 +217,10 @@ TEST(ReplacementFileTest, TheContentMovesToTheTargetKnownAtTheEnd) {
   };
   for (const auto& [grow_for, target] : cases) {
     platform::ReplacementFile file;
-    ASSERT_TRUE(file.Create(grow_for)) << grow_for;
-    ASSERT_TRUE(file.Write("moved", 5));
-    ASSERT_EQ(file.Finish(target), platform::FileOutcome::kDone) << target;
-    ASSERT_EQ(file.Publish(), platform::FileOutcome::kDone) << target;
+    ASSERT_TRUE(file.Create(grow_for).ok()) << grow_for;
+    ASSERT_TRUE(file.Write("moved", 5).ok());
+    ASSERT_TRUE(Ready(file, target)) << target;
+    ASSERT_TRUE(file.Publish().ok()) << target;
     EXPECT_EQ(Read(target), "moved");
   }
   EXPECT_EQ(Read(dir.File("a.txt")), "<unreadable>");
@@ -228,9 +239,9 @@ TEST(ReplacementFileTest, TargetsThatCantBeReplaced) {
        {dir.File("held.txt"), dir.File("readonly.txt"), dir.File("sub"),
         dir.File("missing\\out.txt"), dir.File("bad?name.txt"), std::string()}) {
     platform::ReplacementFile file;
-    ASSERT_TRUE(file.Create(dir.File("out.txt")));
-    ASSERT_TRUE(file.Write("x", 1));
-    EXPECT_EQ(file.Finish(target), platform::FileOutcome::kCantCreate) << target;
+    ASSERT_TRUE(file.Create(dir.File("out.txt")).ok());
+    ASSERT_TRUE(file.Write("x", 1).ok());
+    EXPECT_FALSE(Ready(file, target)) << target;
   }
   EXPECT_EQ(Read(dir.File("held.txt")), "earlier");
   EXPECT_TRUE(NoNewFileIn(dir));
@@ -238,10 +249,10 @@ TEST(ReplacementFileTest, TargetsThatCantBeReplaced) {
 
 TEST(ReplacementFileTest, ADeviceIsWrittenDirectly) {
   platform::ReplacementFile file;
-  ASSERT_TRUE(file.Create("NUL"));
-  EXPECT_TRUE(file.Write("x\r\n", 3));
-  EXPECT_EQ(file.Finish("NUL"), platform::FileOutcome::kDone);
-  EXPECT_EQ(file.Publish(), platform::FileOutcome::kDone);
+  ASSERT_TRUE(file.Create("NUL").ok());
+  EXPECT_TRUE(file.Write("x\r\n", 3).ok());
+  EXPECT_TRUE(Ready(file, "NUL"));
+  EXPECT_TRUE(file.Publish().ok());
 }
 
 TEST(SameFileTest, NamesOfOneFile) {

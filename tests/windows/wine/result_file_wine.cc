@@ -71,7 +71,7 @@ TEST(ResultFileWineTest, ATargetThatCantBeCreatedKeepsTheEarlierFile) {
     std::string cause;     // the system's reason
   };
   const Case cases[] = {
-      {"missing-dir\\out.txt", false, ". Ungültiger Dateiname"},
+      {"missing-dir\\out.txt", false, ". Ung\xFCltiger Dateiname"},
       {"out.txt", true, ". Dateizugriff verweigert"},
       {"bad?name.txt", false, ". E/A-Fehler 123"},
   };
