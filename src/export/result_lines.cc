@@ -67,9 +67,12 @@ void LineFormer::HandOver(Job job) {
             bytes_on_their_way_ + job.bytes <= kMaxBytesOnTheirWay);
   });
   if (failure_) return;
-  job.number = added_++;
-  bytes_on_their_way_ += job.bytes;
+  // Counted only once queued: a job that could not be queued is not waited for.
+  const size_t bytes = job.bytes;
+  job.number = added_;
   waiting_.push_back(std::move(job));
+  ++added_;
+  bytes_on_their_way_ += bytes;
   changed_.notify_all();
 }
 
