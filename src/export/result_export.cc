@@ -1,5 +1,8 @@
 #include "export/result_export.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "base/console.h"
 #include "db/database.h"
 #include "db/query.h"
@@ -8,11 +11,21 @@
 
 namespace {
 
+constexpr size_t kMaxLineWorkers = 8;
+
 bool HasBlobColumns(const Query& query) {
   for (const Field& field : query.fields()) {
     if (field.kind == ValueKind::kBlob) return true;
   }
   return false;
+}
+
+// The calling thread keeps a core for fetching. With blob columns it forms
+// the lines itself, and one thread hands them on.
+size_t LineWorkers(bool reads_blobs) {
+  if (reads_blobs) return 1;
+  size_t cores = std::thread::hardware_concurrency();
+  return std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, kMaxLineWorkers);
 }
 
 }  // namespace
@@ -26,7 +39,11 @@ ResultExport::ResultExport(Query& query, const std::string& program_directory,
       reads_blobs_(HasBlobColumns(query)),
       formatter_(settings, output),
       former_(
-          query, formatter_, [file](std::string_view bytes) { file->Append(bytes); },
+          [this](const RowBlock& block, size_t row, std::string* out,
+                 const LineFormer::Spill& spill) {
+            formatter_.AppendRow(query_, block, row, out, spill);
+          },
+          LineWorkers(reads_blobs_), [file](std::string_view bytes) { file->Append(bytes); },
           reads_blobs_) {
   file_->Begin(ResultPath());
   if (output.header) {

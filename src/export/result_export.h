@@ -24,9 +24,13 @@
 // line is formed, so every client call stays in the calling thread and in
 // its order.
 //
-// Errors: FetchRows() raises what fetching raises (Query); Write() raises the
-// console's errors, what forming a line raised (the database error of a blob
-// read, std::bad_alloc), and ResultFile::Finish()'s errors, in this order.
+// Errors: the first failure of forming a line (the database error of a blob
+// read, std::bad_alloc) or of writing the lines (ResultFile::Append()) is
+// raised as soon as the calling thread meets it: by FetchRows() while the
+// rows of a result without blob columns are fetched, so the fetching stops
+// there, or else by Write(). Beside
+// it FetchRows() raises what fetching raises (Query); Write() raises the
+// console's errors first and ResultFile::Finish()'s errors last.
 #ifndef QELT_EXPORT_RESULT_EXPORT_H_
 #define QELT_EXPORT_RESULT_EXPORT_H_
 

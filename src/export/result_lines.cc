@@ -1,34 +1,25 @@
 #include "export/result_lines.h"
 
-#include <algorithm>
+#include <utility>
 
-#include "db/query.h"
-#include "export/row_text.h"
+#include "db/record_cache.h"
 
 namespace {
 
 constexpr size_t kPieceSize = size_t{1} << 20;
-constexpr size_t kMaxThreads = 8;
 // Enough for every thread to form a block while the one whose turn it is
 // hands its lines on; few enough to keep memory flat. A block can always be
 // on its way, however large.
 constexpr size_t kBlocksPerThread = 4;
 constexpr size_t kMaxBytesOnTheirWay = size_t{16} << 20;
 
-// The calling thread keeps a core for fetching.
-size_t ThreadCount() {
-  size_t cores = std::thread::hardware_concurrency();
-  return std::clamp<size_t>(cores > 1 ? cores - 1 : 1, 1, kMaxThreads);
-}
-
 }  // namespace
 
-LineFormer::LineFormer(const Query& query, const RowFormatter& formatter, Sink sink, bool in_caller)
-    : query_(query), formatter_(formatter), sink_(std::move(sink)), in_caller_(in_caller) {
-  // Lines formed by the caller are handed on in order by one thread.
-  const size_t count = in_caller ? 1 : ThreadCount();
-  threads_.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
+LineFormer::LineFormer(FormRow form_row, size_t workers, Sink sink, bool in_caller)
+    : form_row_(std::move(form_row)), sink_(std::move(sink)), in_caller_(in_caller) {
+  spare_buffers_.reserve(workers + 1);
+  threads_.reserve(workers);
+  for (size_t i = 0; i < workers; ++i) {
     try {
       threads_.emplace_back(&LineFormer::Work, this);
     } catch (const std::exception&) {
@@ -41,23 +32,31 @@ LineFormer::LineFormer(const Query& query, const RowFormatter& formatter, Sink s
 LineFormer::~LineFormer() { Stop(); }
 
 void LineFormer::Add(std::unique_ptr<RowBlock> block) {
-  if (in_caller_ || threads_.empty()) {
-    if (Failed()) return;
-    try {
+  RaiseFailure();
+  try {
+    if (in_caller_ || threads_.empty()) {
       FormInCaller(*block);
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      failure_ = std::current_exception();
+    } else {
+      const size_t bytes = block->bytes();
+      HandOver({0, bytes, std::move(block), std::string()});
     }
-    return;
+  } catch (...) {
+    KeepInOrder(std::current_exception());
   }
-  const size_t bytes = block->bytes();
-  HandOver({0, bytes, std::move(block), std::string()});
+  RaiseFailure();
 }
 
-bool LineFormer::Failed() {
+void LineFormer::KeepInOrder(std::exception_ptr failure) {
+  // What was handed on before comes first: a failure in handing it on is
+  // the first one.
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return failure_ || handed_on_ == added_; });
+  if (!failure_) failure_ = failure;
+}
+
+void LineFormer::RaiseFailure() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return failure_ != nullptr;
+  if (failure_) std::rethrow_exception(failure_);
 }
 
 void LineFormer::HandOver(Job job) {
@@ -68,16 +67,24 @@ void LineFormer::HandOver(Job job) {
             bytes_on_their_way_ + job.bytes <= kMaxBytesOnTheirWay);
   });
   if (failure_) return;
-  job.number = added_++;
-  bytes_on_their_way_ += job.bytes;
+  // Counted only once queued: a job that could not be queued is not waited for.
+  const size_t bytes = job.bytes;
+  job.number = added_;
   waiting_.push_back(std::move(job));
+  ++added_;
+  bytes_on_their_way_ += bytes;
   changed_.notify_all();
 }
 
 void LineFormer::HandOnPending() {
   if (pending_.empty()) return;
   if (threads_.empty()) {
-    sink_(pending_);
+    bool failed;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      failed = failure_ != nullptr;
+    }
+    if (!failed) sink_(pending_);
     pending_.clear();
     return;
   }
@@ -102,16 +109,36 @@ std::string LineFormer::TakeBuffer() {
 }
 
 void LineFormer::Finish() {
-  if (!Failed()) HandOnPending();
-  if (!threads_.empty()) {
+  try {
+    HandOnPending();
+  } catch (...) {
+    KeepInOrder(std::current_exception());
+  }
+  {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return failure_ || handed_on_ == added_; });
   }
   Stop();
-  if (failure_) std::rethrow_exception(failure_);
+  RaiseFailure();
 }
 
 void LineFormer::Work() {
+  // Nothing may leave the thread, or the process ends. Forming and the sink
+  // fail inside the loop, which keeps their failures in row order; what
+  // escapes it (a lock that can't be taken) is kept here, and the calling
+  // thread raises it all the same.
+  try {
+    WorkOnJobs();
+  } catch (...) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+    }
+    changed_.notify_all();
+  }
+}
+
+void LineFormer::WorkOnJobs() {
   for (;;) {
     Job job{};
     bool form;
@@ -123,32 +150,38 @@ void LineFormer::Work() {
       waiting_.pop_front();
       form = !failure_;
     }
-    std::string lines = job.block ? TakeBuffer() : std::move(job.lines);
+    std::string lines;
     std::exception_ptr failed;
-    if (form && job.block) {
-      try {
-        Form(*job.block, &lines);
-      } catch (...) {
-        failed = std::current_exception();
-      }
+    try {
+      lines = job.block ? TakeBuffer() : std::move(job.lines);
+      if (form && job.block) Form(*job.block, &lines);
+    } catch (...) {
+      failed = std::current_exception();
     }
     job.block.reset();
 
-    // Lines go on in the order of their rows: each block waits its turn.
+    // Lines go on in the order of their rows: each block waits its turn, and
+    // a failure counts only once every block before it has gone on.
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return stopping_ || handed_on_ == job.number; });
     if (stopping_) return;
     if (failed && !failure_) failure_ = failed;
     if (!failure_) {
       lock.unlock();
-      sink_(lines);
+      try {
+        sink_(lines);
+      } catch (...) {
+        failed = std::current_exception();
+      }
       lock.lock();
+      if (failed && !failure_) failure_ = failed;
     }
     ++handed_on_;
     bytes_on_their_way_ -= job.bytes;
-    // Enough spares for every thread and the caller to take one; a buffer
-    // that grew large for long rows is given back rather than kept.
-    if (spare_buffers_.size() <= threads_.size() && lines.capacity() <= 2 * kPieceSize) {
+    // Enough spares for every thread and the caller to take one, in room
+    // reserved beforehand, so keeping one can't fail; a buffer that grew
+    // large for long rows is given back rather than kept.
+    if (spare_buffers_.size() < spare_buffers_.capacity() && lines.capacity() <= 2 * kPieceSize) {
       lines.clear();
       spare_buffers_.push_back(std::move(lines));
     }
@@ -158,19 +191,28 @@ void LineFormer::Work() {
 
 void LineFormer::Form(const RowBlock& block, std::string* lines) const {
   for (size_t row = 0; row < block.size(); ++row) {
-    formatter_.AppendRow(query_, block, row, lines);
+    form_row_(block, row, lines, no_spill_);
     *lines += "\r\n";
   }
 }
 
 void LineFormer::FormInCaller(const RowBlock& block) {
-  RowFormatter::Spill spill = [this](std::string* out) {
-    if (out->size() >= kPieceSize) HandOnPending();
+  // The spill runs inside a blob's read and raises nothing, so the read ends
+  // and closes its blob; what failed meanwhile is raised after the row.
+  Spill spill = [this](std::string* out) {
+    if (out->size() < kPieceSize) return;
+    try {
+      HandOnPending();
+    } catch (...) {
+      pending_.clear();
+      KeepInOrder(std::current_exception());
+    }
   };
   for (size_t row = 0; row < block.size(); ++row) {
-    formatter_.AppendRow(query_, block, row, &pending_, spill);
+    form_row_(block, row, &pending_, spill);
     pending_ += "\r\n";
     spill(&pending_);
+    RaiseFailure();
   }
 }
 

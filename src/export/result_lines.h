@@ -1,23 +1,36 @@
 // Every fetched row's line, formed block by block and handed on in row order.
 //
-//   LineFormer former(query, formatter, sink, in_caller);
+//   LineFormer former(form_row, workers, sink, in_caller);
 //   former.Add(block) ...      each block of rows, in order, as it is fetched
 //   former.Finish();           waits for the last line to reach the sink
 //
-// Each line is followed by CR LF; `sink` gets the bytes in row order, a
-// block's lines or about 1 MiB at a time, from one thread at a time. A
-// block's memory is given back once its lines are formed. Lines are formed by
-// threads of their own, so that the calling thread can go on fetching; only a
-// few blocks (and a few MiB of them) are on their way at any time, and Add()
-// waits while that many are. With `in_caller`, Add() forms the lines itself
-// (the calling thread is the one that may read blobs), and a thread of their
-// own hands them on, so the caller goes on reading while they are written.
-// When no thread can be had (memory short), the calling thread does all.
+// `form_row` appends one row's text, without its line end; the former puts
+// CR LF after each line. `sink` gets the bytes in row order, a block's lines
+// or about 1 MiB at a time. Lines are formed by `workers` threads of their
+// own, so that the calling thread can go on fetching; only a few blocks (and
+// a few MiB of them) are on their way at any time, and Add() waits while that
+// many are. A block's memory is given back once its lines are formed. With
+// `in_caller`, Add() forms the lines itself (the calling thread is the one
+// that may read blobs), passing `form_row` a spill that hands on what the
+// line holds so far, and the threads only hand them on, so the caller goes
+// on reading while they are written. With no worker (0, or none could be
+// started for want of memory) the calling thread does all.
 //
-// Errors: the first failure of forming a line (the database error of a blob
-// read, std::bad_alloc) is raised by Finish(); no line is formed after it,
-// and later blocks are dropped as they come. The destructor stops the
-// threads and drops whatever was not handed on.
+// form_row and sink: form_row runs on a worker, or on the calling thread
+// inside Add() with `in_caller` or without workers; workers run it for
+// several blocks at once, so without `in_caller` it must be safe to call from
+// several threads at the same time. The sink is called by one thread at a
+// time, a worker or the calling thread inside Add() or Finish(), never after
+// Finish() or the destructor has returned. Both may throw anything.
+//
+// Errors: the first failure in row order (what form_row or the sink threw,
+// std::bad_alloc) ends the work: no line is formed or handed on after it,
+// and the blocks on their way are dropped. A worker keeps the failure, and
+// the calling thread raises it: Add() raises it, at the latest at the next
+// block, so the fetching stops soon; Finish() raises it too, and so does
+// every later Add(). The destructor stops the threads (a worker finishes the
+// block it is forming first) and drops whatever was not handed on; it
+// raises nothing.
 #ifndef QELT_EXPORT_RESULT_LINES_H_
 #define QELT_EXPORT_RESULT_LINES_H_
 
@@ -33,15 +46,17 @@
 #include <thread>
 #include <vector>
 
-class Query;
 class RowBlock;
-class RowFormatter;
 
 class LineFormer {
  public:
+  // Takes what *out holds so far, between the pieces of a long value.
+  using Spill = std::function<void(std::string* out)>;
+  using FormRow =
+      std::function<void(const RowBlock& block, size_t row, std::string* out, const Spill& spill)>;
   using Sink = std::function<void(std::string_view bytes)>;
 
-  LineFormer(const Query& query, const RowFormatter& formatter, Sink sink, bool in_caller);
+  LineFormer(FormRow form_row, size_t workers, Sink sink, bool in_caller);
   ~LineFormer();
   LineFormer(const LineFormer&) = delete;
   LineFormer& operator=(const LineFormer&) = delete;
@@ -59,6 +74,7 @@ class LineFormer {
   };
 
   void Work();
+  void WorkOnJobs();
   void Form(const RowBlock& block, std::string* lines) const;
   void FormInCaller(const RowBlock& block);
   // Queues a job for the threads, waiting while too much is on its way;
@@ -66,16 +82,20 @@ class LineFormer {
   void HandOver(Job job);
   // The caller's formed lines, to the threads or, without any, to the sink.
   void HandOnPending();
-  bool Failed();
+  // Keeps a failure of the calling thread, unless one of the lines handed
+  // on before it fails first.
+  void KeepInOrder(std::exception_ptr failure);
+  void RaiseFailure();
   void Stop();
   // A buffer for lines: one whose lines went to the sink, with its room, or a
   // new one. Reusing them spares the page faults of fresh memory per block.
   std::string TakeBuffer();
 
-  const Query& query_;
-  const RowFormatter& formatter_;
-  Sink sink_;
+  const FormRow form_row_;
+  const Sink sink_;
   const bool in_caller_;
+  // Passed to form_row_ on the workers, where nothing is spilled.
+  const Spill no_spill_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -87,6 +107,8 @@ class LineFormer {
   std::exception_ptr failure_;
   std::vector<std::thread> threads_;
   // Emptied buffers of at most a few MiB, one for each thread and the caller.
+  // Their room is reserved before the threads start, so keeping one never
+  // allocates.
   std::vector<std::string> spare_buffers_;
 
   // Formed in the calling thread and not yet handed on.
