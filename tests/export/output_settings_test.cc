@@ -5,12 +5,20 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/settings_file.h"
 #include "export/date_pattern.h"
 
 namespace {
 
+// The output settings of a settings file whose section SELECT holds `lines`.
+OutputSettings Parse(const std::string& lines) {
+  return ParseOutputSettings(SettingsFile("/opt/qelt/qelt.ini", "[SELECT]\n" + lines),
+                             "/opt/qelt/");
+}
+
 TEST(OutputSettingsTest, NoKeysKeepTodaysForm) {
-  OutputSettings settings = ParseOutputSettings({});
+  OutputSettings settings = Parse("");
+  EXPECT_EQ(settings.result_path, "/opt/qelt/qeltresult.txt");
   EXPECT_FALSE(settings.header);
   EXPECT_EQ(settings.null_text, "");
   EXPECT_FALSE(settings.escape);
@@ -45,7 +53,7 @@ TEST(OutputSettingsTest, EachKeyOnItsOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-    OutputSettings settings = ParseOutputSettings({{c.key, c.value}});
+    OutputSettings settings = Parse(std::string(c.key) + "=" + c.value + "\n");
     EXPECT_EQ(settings.header, c.header);
     EXPECT_EQ(settings.escape, c.escape);
     EXPECT_EQ(settings.write_empty_result, c.write_empty_result);
@@ -54,11 +62,35 @@ TEST(OutputSettingsTest, EachKeyOnItsOwn) {
   }
 }
 
+// OutFile's empty value is a path of its own, the empty one, which can't be
+// written: it is not taken for a missing key.
+TEST(OutputSettingsTest, TheResultPath) {
+  struct Case {
+    std::string content;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"", "/opt/qelt/qeltresult.txt"},
+      {"[SELECT]\nHeader=Yes\n", "/opt/qelt/qeltresult.txt"},
+      {"[SELECT]\nOutFile=/data/rows.txt\n", "/data/rows.txt"},
+      {"[select]\noutfile = rows.txt\n", "rows.txt"},
+      {"[SELECT]\nOutFile=\n", ""},
+      {"[JOB]\nOutFile=/data/rows.txt\n", "/opt/qelt/qeltresult.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    EXPECT_EQ(ParseOutputSettings(SettingsFile("/opt/qelt/qelt.ini", c.content), "/opt/qelt/")
+                  .result_path,
+              c.path);
+  }
+}
+
 TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
   struct Case {
     const char* key;
-    std::string value;
+    std::string value;  // written in quotes, so that a TAB stays
     std::string message;
+    std::string more = "";  // further keys
   };
   const Case cases[] = {
       {"Header", "maybe", "Ungültiger Wert \"maybe\" für Header in qelt.ini (erlaubt: No, Yes)"},
@@ -76,9 +108,9 @@ TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
        "Byte)"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value + " " + c.more);
     try {
-      ParseOutputSettings({{"Null", "\\N"}, {c.key, c.value}});
+      Parse(std::string(c.key) + "=\"" + c.value + "\"\nNull=\\N\n" + c.more);
       ADD_FAILURE() << "accepted";
     } catch (const EArgumentError& error) {
       EXPECT_EQ(error.message(), c.message);
@@ -105,24 +137,21 @@ std::string DateTimeText(const FormatSettings& settings) {
 
 TEST(OutputSettingsTest, FixedFormsReplaceTheLocalesAndItsSeparators) {
   struct Case {
-    OutputSettingTexts texts;
+    std::string lines;
     char decimal_separator;
     std::string date_time;
   };
   const Case cases[] = {
-      {{}, ',', "15.7.2003 13.05.09"},
-      {{{"DecimalSeparator", "."}}, '.', "15.7.2003 13.05.09"},
-      {{{"ShortDate", "yyyy-mm-dd"}}, ',', "2003-07-15 13.05.09"},
-      {{{"LongTime", "hh:nn:ss"}}, ',', "15.7.2003 13:05:09"},
-      {{{"ShortDate", "yyyy/mm/dd"}, {"LongTime", "hh:nn:ss"}}, ',', "2003/07/15 13:05:09"},
-      {{{"DecimalSeparator", "."}, {"ShortDate", "yyyy-mm-dd"}, {"LongTime", "hh:nn:ss"}},
-       '.',
-       "2003-07-15 13:05:09"},
+      {"", ',', "15.7.2003 13.05.09"},
+      {"DecimalSeparator=.\n", '.', "15.7.2003 13.05.09"},
+      {"ShortDate=yyyy-mm-dd\n", ',', "2003-07-15 13.05.09"},
+      {"LongTime=hh:nn:ss\n", ',', "15.7.2003 13:05:09"},
+      {"ShortDate=yyyy/mm/dd\nLongTime=hh:nn:ss\n", ',', "2003/07/15 13:05:09"},
+      {"DecimalSeparator=.\nShortDate=yyyy-mm-dd\nLongTime=hh:nn:ss\n", '.', "2003-07-15 13:05:09"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date_time);
-    FormatSettings settings =
-        ResultFormatSettings(FinnishLikeLocale(), ParseOutputSettings(c.texts));
+    FormatSettings settings = ResultFormatSettings(FinnishLikeLocale(), Parse(c.lines));
     EXPECT_EQ(settings.decimal_separator, c.decimal_separator);
     EXPECT_EQ(DateTimeText(settings), c.date_time);
     // What the keys don't name stays the locale's.
