@@ -10,6 +10,9 @@ namespace {
 
 constexpr char kSection[] = "SELECT";
 
+// The bytes that end a value (TAB) or a line (CR, LF) in the result file.
+constexpr char kBreakingBytes[] = "\t\r\n";
+
 [[noreturn]] void Refuse(const std::string& key, const std::string& value,
                          const std::string& allowed) {
   throw EArgumentError("Ungültiger Wert \"" + value + "\" für " + key +
@@ -34,17 +37,33 @@ bool Switch(const SettingsFile& file, const char* key) {
   return Choice(file, key, {"No", "Yes"}) == 1;
 }
 
+bool IsBreakingByte(char c) { return c == '\t' || c == '\r' || c == '\n'; }
+
 }  // namespace
 
 OutputSettings ParseOutputSettings(const SettingsFile& file, const std::string& program_directory) {
   OutputSettings settings;
   settings.result_path = file.ValueOr(kSection, "OutFile", program_directory + "qeltresult.txt");
   settings.header = Switch(file, "Header");
-  if (std::optional<std::string> text = file.Value(kSection, "Null")) settings.null_text = *text;
+  if (std::optional<std::string> text = file.Value(kSection, "Null")) {
+    // The null text is written as it is, Escape=Yes or not.
+    if (text->find_first_of(kBreakingBytes) != std::string::npos) {
+      Refuse("Null", *text, "ein Text ohne TAB, CR und LF");
+    }
+    settings.null_text = *text;
+  }
   settings.escape = Switch(file, "Escape");
   if (std::optional<std::string> text = file.Value(kSection, "DecimalSeparator")) {
     if (text->size() != 1) Refuse("DecimalSeparator", *text, "ein einzelnes Byte");
-    settings.decimal_separator = (*text)[0];
+    const char separator = (*text)[0];
+    // A digit or a sign would read as part of the number; TAB, CR and LF
+    // split the line unless they are escaped.
+    if ((separator >= '0' && separator <= '9') || separator == '+' || separator == '-' ||
+        (!settings.escape && IsBreakingByte(separator))) {
+      Refuse("DecimalSeparator", *text,
+             "ein einzelnes Byte außer 0 bis 9, + und -; TAB, CR und LF nur mit Escape=Yes");
+    }
+    settings.decimal_separator = separator;
   }
   settings.short_date_pattern = file.Value(kSection, "ShortDate");
   settings.long_time_pattern = file.Value(kSection, "LongTime");

@@ -5,7 +5,8 @@
 //                         in the program directory. An empty value is the
 //                         empty path, which can't be written.
 //   Header=Yes            the columns' names as the first line
-//   Null=<text>           the text of a NULL value (default: empty)
+//   Null=<text>           the text of a NULL value (default: empty); written
+//                         as it is, also with Escape=Yes
 //   Escape=Yes            backslash, TAB, LF, CR and byte 0 inside a value
 //                         (and a name) written as \\ \t \n \r \0
 //   DecimalSeparator=<one byte>, ShortDate=<pattern>, LongTime=<pattern>
@@ -24,7 +25,10 @@
 //
 // Errors: ParseOutputSettings() raises EArgumentError for a value the key
 // does not take, naming both: "Ungültiger Wert "{value}" für {key} in
-// qelt.ini (erlaubt: {values})".
+// qelt.ini (erlaubt: {values})". Besides the words and the one byte, it
+// refuses what would break the file's lines and values apart: a Null text
+// holding TAB, CR or LF; a DecimalSeparator that is a digit, + or -, or,
+// without Escape=Yes, TAB, CR or LF.
 #ifndef QELT_EXPORT_OUTPUT_SETTINGS_H_
 #define QELT_EXPORT_OUTPUT_SETTINGS_H_
 

@@ -86,6 +86,8 @@ TEST(OutputSettingsTest, TheResultPath) {
 }
 
 TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
+  const std::string kSeparatorAllowed =
+      "ein einzelnes Byte außer 0 bis 9, + und -; TAB, CR und LF nur mit Escape=Yes";
   struct Case {
     const char* key;
     std::string value;  // written in quotes, so that a TAB stays
@@ -106,6 +108,34 @@ TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
       {"DecimalSeparator", "\xc2\xb7",
        "Ungültiger Wert \"\xc2\xb7\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes "
        "Byte)"},
+      // A digit or a sign reads as part of the number.
+      {"DecimalSeparator", "0",
+       "Ungültiger Wert \"0\" für DecimalSeparator in qelt.ini (erlaubt: " + kSeparatorAllowed +
+           ")"},
+      {"DecimalSeparator", "9",
+       "Ungültiger Wert \"9\" für DecimalSeparator in qelt.ini (erlaubt: " + kSeparatorAllowed +
+           ")"},
+      {"DecimalSeparator", "+",
+       "Ungültiger Wert \"+\" für DecimalSeparator in qelt.ini (erlaubt: " + kSeparatorAllowed +
+           ")"},
+      {"DecimalSeparator", "-",
+       "Ungültiger Wert \"-\" für DecimalSeparator in qelt.ini (erlaubt: " + kSeparatorAllowed +
+           ")",
+       "Escape=Yes\n"},
+      // A TAB splits the value unless it is escaped.
+      {"DecimalSeparator", "\t",
+       "Ungültiger Wert \"\t\" für DecimalSeparator in qelt.ini (erlaubt: " + kSeparatorAllowed +
+           ")"},
+      {"DecimalSeparator", "\t",
+       "Ungültiger Wert \"\t\" für DecimalSeparator in qelt.ini (erlaubt: " + kSeparatorAllowed +
+           ")",
+       "Escape=No\n"},
+      // The null text is never escaped.
+      {"Null", "\t",
+       "Ungültiger Wert \"\t\" für Null in qelt.ini (erlaubt: ein Text ohne TAB, CR und LF)"},
+      {"Null", "no\tvalue",
+       "Ungültiger Wert \"no\tvalue\" für Null in qelt.ini (erlaubt: ein Text ohne TAB, CR und LF)",
+       "Escape=Yes\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value + " " + c.more);
@@ -116,6 +146,30 @@ TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
       EXPECT_EQ(error.message(), c.message);
     }
   }
+}
+
+// What the refusals leave: separators that can't be taken for part of a
+// number or of the line's structure, and a TAB that is escaped.
+TEST(OutputSettingsTest, SeparatorsThatKeepTheLineWhole) {
+  struct Case {
+    std::string lines;
+    char separator;
+  };
+  const Case cases[] = {
+      {"DecimalSeparator=.\n", '.'},
+      {"DecimalSeparator=,\n", ','},
+      {"DecimalSeparator=\" \"\n", ' '},
+      {"DecimalSeparator=\\\n", '\\'},
+      {"DecimalSeparator=e\n", 'e'},
+      {"DecimalSeparator=\"\t\"\nEscape=Yes\n", '\t'},
+      {"Escape=yes\nDecimalSeparator=\"\t\"\n", '\t'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    EXPECT_EQ(Parse(c.lines).decimal_separator, c.separator);
+  }
+  EXPECT_EQ(Parse("Null=\\N\nEscape=Yes\n").null_text, "\\N");
+  EXPECT_EQ(Parse("Null=\" - \"\n").null_text, " - ");
 }
 
 // A locale unlike the fixed forms in every item they touch.
