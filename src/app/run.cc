@@ -4,15 +4,14 @@
 #include <stdexcept>
 
 #include "app/error_report.h"
+#include "app/run_settings.h"
 #include "base/ascii.h"
 #include "base/console.h"
 #include "base/errors.h"
 #include "db/connection.h"
 #include "export/format_settings.h"
-#include "export/output_settings.h"
 #include "export/result_file.h"
 #include "export/statement_run.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -47,8 +46,7 @@ bool ReadArguments(const std::vector<std::string>& given, Arguments* arguments) 
 
 bool IsPauseSwitch(const std::string& argument) { return AsciiUpperCase(argument) == "/PAUSE"; }
 
-void RunSequence(const std::vector<std::string>& given, const FormatSettings& settings,
-                 const OutputSettingTexts& output_texts) {
+void RunSequence(const std::vector<std::string>& given, const FormatSettings& locale) {
   ConsoleLine("");
   ConsoleLine("QELT - Varnel");
   ConsoleLine(kAttribution);
@@ -59,15 +57,15 @@ void RunSequence(const std::vector<std::string>& given, const FormatSettings& se
     ConsoleLine("* Parameter: \"" + arguments.DatabasePath + "\" \"" + arguments.UserName +
                 "\" \"" + std::string(arguments.Password.size(), '*') + "\"");
     ConsoleLine("* SQL-Command: \"" + arguments.SqlSource + "\"");
-    const OutputSettings output = ParseOutputSettings(output_texts);
-    const FormatSettings result_settings = ResultFormatSettings(settings, output);
-    const std::string program_directory = platform::ProgramDirectory();
-    ResultFile::CheckTarget(platform::ReadProfileString(
-        program_directory + "qelt.ini", "SELECT", "OutFile", program_directory + "qeltresult.txt"));
+    // Every key of the settings file, from one reading before connecting.
+    const RunSettings settings = ReadRunSettings();
+    const FormatSettings result_settings = ResultFormatSettings(locale, settings.output);
+    ResultFile::CheckTarget(settings.output.result_path);
     Connection& connection =
         OpenDatabase(arguments.DatabasePath, arguments.UserName, arguments.Password);
     ResultFile result;
-    RunStatement(connection.MainQuery, arguments.SqlSource, result_settings, output, &result);
+    RunStatement(connection.MainQuery, arguments.SqlSource, result_settings, settings.output,
+                 &result);
     // The result takes its place once the work it shows is committed.
     CloseDatabase(connection, [&result] { result.Publish(); });
   } else {
@@ -89,11 +87,9 @@ int Run(const std::vector<std::string>& arguments) {
   int status = 0;
   try {
     try {
-      // Both are read once, before the run starts, and stay fixed for it.
-      const FormatSettings settings = ReadFormatSettings();
-      const OutputSettingTexts output_texts =
-          ReadOutputSettingTexts(platform::ProgramDirectory() + "qelt.ini");
-      RunSequence(arguments, settings, output_texts);
+      // Read once, before the run starts, and fixed for it, like the
+      // settings file's keys.
+      RunSequence(arguments, ReadFormatSettings());
     } catch (const std::bad_alloc&) {
       throw EOutOfMemory();
     } catch (const std::length_error&) {

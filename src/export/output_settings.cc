@@ -1,17 +1,17 @@
 #include "export/output_settings.h"
 
 #include <initializer_list>
-#include <vector>
 
 #include "base/ascii.h"
 #include "base/errors.h"
-#include "base/ini_file.h"
-#include "platform/platform.h"
+#include "base/settings_file.h"
 
 namespace {
 
-const std::vector<std::string> kKeys = {"Header",    "Null",     "Escape",      "DecimalSeparator",
-                                        "ShortDate", "LongTime", "EmptyResult", "QueryBy"};
+constexpr char kSection[] = "SELECT";
+
+// The bytes that end a value (TAB) or a line (CR, LF) in the result file.
+constexpr char kBreakingBytes[] = "\t\r\n";
 
 [[noreturn]] void Refuse(const std::string& key, const std::string& value,
                          const std::string& allowed) {
@@ -19,16 +19,10 @@ const std::vector<std::string> kKeys = {"Header",    "Null",     "Escape",      
                        " in qelt.ini (erlaubt: " + allowed + ")");
 }
 
-const std::string* Find(const OutputSettingTexts& texts, const char* key) {
-  auto it = texts.find(key);
-  return it == texts.end() ? nullptr : &it->second;
-}
-
 // The position of the key's word among `words`; the first is the default.
-size_t Choice(const OutputSettingTexts& texts, const char* key,
-              std::initializer_list<const char*> words) {
-  const std::string* text = Find(texts, key);
-  if (text == nullptr) return 0;
+size_t Choice(const SettingsFile& file, const char* key, std::initializer_list<const char*> words) {
+  const std::optional<std::string> text = file.Value(kSection, key);
+  if (!text) return 0;
   size_t index = 0;
   for (const char* word : words) {
     if (EqualsIgnoringAsciiCase(*text, word)) return index;
@@ -39,40 +33,42 @@ size_t Choice(const OutputSettingTexts& texts, const char* key,
   Refuse(key, *text, allowed);
 }
 
-bool Switch(const OutputSettingTexts& texts, const char* key) {
-  return Choice(texts, key, {"No", "Yes"}) == 1;
+bool Switch(const SettingsFile& file, const char* key) {
+  return Choice(file, key, {"No", "Yes"}) == 1;
 }
 
-std::optional<std::string> Pattern(const OutputSettingTexts& texts, const char* key) {
-  const std::string* text = Find(texts, key);
-  if (text == nullptr) return std::nullopt;
-  return *text;
-}
+bool IsBreakingByte(char c) { return c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-OutputSettingTexts ReadOutputSettingTexts(const std::string& file) {
-  const std::vector<std::string> values = platform::ReadProfileStrings(file, "SELECT", kKeys);
-  OutputSettingTexts texts;
-  for (size_t i = 0; i < kKeys.size(); ++i) {
-    if (!values[i].empty()) texts[kKeys[i]] = values[i];
-  }
-  return texts;
-}
-
-OutputSettings ParseOutputSettings(const OutputSettingTexts& texts) {
+OutputSettings ParseOutputSettings(const SettingsFile& file, const std::string& program_directory) {
   OutputSettings settings;
-  settings.header = Switch(texts, "Header");
-  if (const std::string* text = Find(texts, "Null")) settings.null_text = *text;
-  settings.escape = Switch(texts, "Escape");
-  if (const std::string* text = Find(texts, "DecimalSeparator")) {
-    if (text->size() != 1) Refuse("DecimalSeparator", *text, "ein einzelnes Byte");
-    settings.decimal_separator = (*text)[0];
+  settings.result_path = file.ValueOr(kSection, "OutFile", program_directory + "qeltresult.txt");
+  settings.header = Switch(file, "Header");
+  if (std::optional<std::string> text = file.Value(kSection, "Null")) {
+    // The null text is written as it is, Escape=Yes or not.
+    if (text->find_first_of(kBreakingBytes) != std::string::npos) {
+      Refuse("Null", *text, "ein Text ohne TAB, CR und LF");
+    }
+    settings.null_text = *text;
   }
-  settings.short_date_pattern = Pattern(texts, "ShortDate");
-  settings.long_time_pattern = Pattern(texts, "LongTime");
-  settings.write_empty_result = Choice(texts, "EmptyResult", {"Keep", "Write"}) == 1;
-  settings.query_by_server = Choice(texts, "QueryBy", {"Text", "Server"}) == 1;
+  settings.escape = Switch(file, "Escape");
+  if (std::optional<std::string> text = file.Value(kSection, "DecimalSeparator")) {
+    if (text->size() != 1) Refuse("DecimalSeparator", *text, "ein einzelnes Byte");
+    const char separator = (*text)[0];
+    // A digit or a sign would read as part of the number; TAB, CR and LF
+    // split the line unless they are escaped.
+    if ((separator >= '0' && separator <= '9') || separator == '+' || separator == '-' ||
+        (!settings.escape && IsBreakingByte(separator))) {
+      Refuse("DecimalSeparator", *text,
+             "ein einzelnes Byte außer 0 bis 9, + und -; TAB, CR und LF nur mit Escape=Yes");
+    }
+    settings.decimal_separator = separator;
+  }
+  settings.short_date_pattern = file.Value(kSection, "ShortDate");
+  settings.long_time_pattern = file.Value(kSection, "LongTime");
+  settings.write_empty_result = Choice(file, "EmptyResult", {"Keep", "Write"}) == 1;
+  settings.query_by_server = Choice(file, "QueryBy", {"Text", "Server"}) == 1;
   return settings;
 }
 

@@ -1,8 +1,12 @@
-// The result file's form, as the settings file sets it beside "OutFile" in
-// section "SELECT": for files that another program reads back.
+// The result file's path and form, as the settings file sets them in
+// section "SELECT":
 //
+//   OutFile=<path>        where the rows go; without the key qeltresult.txt
+//                         in the program directory. An empty value is the
+//                         empty path, which can't be written.
 //   Header=Yes            the columns' names as the first line
-//   Null=<text>           the text of a NULL value (default: empty)
+//   Null=<text>           the text of a NULL value (default: empty); written
+//                         as it is, also with Escape=Yes
 //   Escape=Yes            backslash, TAB, LF, CR and byte 0 inside a value
 //                         (and a name) written as \\ \t \n \r \0
 //   DecimalSeparator=<one byte>, ShortDate=<pattern>, LongTime=<pattern>
@@ -12,27 +16,31 @@
 //                         reports it as one, not when its text begins with
 //                         SELECT
 // Key names and the words Yes, No, Keep, Write, Text and Server are matched
-// without regard to letter case; an empty value counts as no key. Without
-// these keys the result file is written as it always was.
+// without regard to letter case; an empty value counts as no key (OutFile
+// aside). Without these keys the result file is written as it always was.
 //
-// Order of calls: ReadOutputSettingTexts() once at start-up, beside the
-// format settings (it only reads, and never fails); ParseOutputSettings()
-// before connecting; ResultFormatSettings() for the settings the result
-// file is formed with.
+// Order of calls: ParseOutputSettings() once, before connecting, on the
+// settings file read at start-up; ResultFormatSettings() for the settings
+// the result file is formed with.
 //
 // Errors: ParseOutputSettings() raises EArgumentError for a value the key
 // does not take, naming both: "Ungültiger Wert "{value}" für {key} in
-// qelt.ini (erlaubt: {values})".
+// qelt.ini (erlaubt: {values})". Besides the words and the one byte, it
+// refuses what would break the file's lines and values apart: a Null text
+// holding TAB, CR or LF; a DecimalSeparator that is a digit, + or -, or,
+// without Escape=Yes, TAB, CR or LF.
 #ifndef QELT_EXPORT_OUTPUT_SETTINGS_H_
 #define QELT_EXPORT_OUTPUT_SETTINGS_H_
 
-#include <map>
 #include <optional>
 #include <string>
 
 #include "export/format_settings.h"
 
+class SettingsFile;
+
 struct OutputSettings {
+  std::string result_path;
   bool header = false;
   std::string null_text;
   bool escape = false;
@@ -44,14 +52,9 @@ struct OutputSettings {
   std::optional<std::string> long_time_pattern;
 };
 
-// Each key's text by its name ("Header", "Null", ...); a key that is missing
-// or empty is left out.
-using OutputSettingTexts = std::map<std::string, std::string>;
-
-// The keys' texts in section "SELECT" of the settings file `file`.
-OutputSettingTexts ReadOutputSettingTexts(const std::string& file);
-
-OutputSettings ParseOutputSettings(const OutputSettingTexts& texts);
+// Section "SELECT" of `file`; the default result path is in
+// `program_directory`, which ends with its separator.
+OutputSettings ParseOutputSettings(const SettingsFile& file, const std::string& program_directory);
 
 // `locale` with the settings file's separator and patterns in place of its
 // own. A fixed form must not follow the locale through its separators

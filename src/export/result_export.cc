@@ -6,8 +6,8 @@
 #include "base/console.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "export/output_settings.h"
 #include "export/result_file.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -30,11 +30,10 @@ size_t LineWorkers(bool reads_blobs) {
 
 }  // namespace
 
-ResultExport::ResultExport(Query& query, const std::string& program_directory,
-                           const FormatSettings& settings, const OutputSettings& output,
-                           ResultFile* file)
+ResultExport::ResultExport(Query& query, const FormatSettings& settings,
+                           const OutputSettings& output, ResultFile* file)
     : query_(query),
-      program_directory_(program_directory),
+      path_(output.result_path),
       file_(file),
       reads_blobs_(HasBlobColumns(query)),
       formatter_(settings, output),
@@ -45,7 +44,7 @@ ResultExport::ResultExport(Query& query, const std::string& program_directory,
           },
           LineWorkers(reads_blobs_), [file](std::string_view bytes) { file->Append(bytes); },
           reads_blobs_) {
-  file_->Begin(ResultPath());
+  file_->Begin(path_);
   if (output.header) {
     std::string header;
     formatter_.AppendHeader(query, &header);
@@ -63,15 +62,10 @@ void ResultExport::FetchRows() {
 }
 
 void ResultExport::Write() {
-  ConsoleLine("> Writing Result to: \"" + ResultPath() + "\"");
+  ConsoleLine("> Writing Result to: \"" + path_ + "\"");
   if (reads_blobs_) {
     while (std::unique_ptr<RowBlock> block = query_.TakeBlock()) former_.Add(std::move(block));
   }
   former_.Finish();
-  file_->Finish(ResultPath(), query_.database()->name());
-}
-
-std::string ResultExport::ResultPath() const {
-  return platform::ReadProfileString(program_directory_ + "qelt.ini", "SELECT", "OutFile",
-                                     program_directory_ + "qeltresult.txt");
+  file_->Finish(path_, query_.database()->name());
 }

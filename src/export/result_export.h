@@ -1,19 +1,16 @@
 // The export step: a query's rows streamed to the result file while they are
 // fetched.
 //
-//   ResultExport step(query, program_directory, settings, output, &file);
+//   ResultExport step(query, settings, output, &file);
 //   step.FetchRows();
 //   ... "> Found SQL Result: {n} rows" ...
 //   step.Write();
 //   ... the commit, then file.Publish() ...
 //
-// The result path is the value of key "OutFile" in section "SELECT" of
-// qelt.ini in the program directory, or qeltresult.txt there. It is looked
-// up three times: silently when the step begins, so the new file can grow
-// beside the target while the rows are fetched; for "> Writing Result to:
-// "{path}"", which Write() shows first; and at the end, for the path the
-// file is finished for. The settings file may change meanwhile: the rows go
-// to the path of the last lookup.
+// The rows go to the output settings' result path, read with every other
+// key when the run started: the new file grows beside it while the rows are
+// fetched, Write() shows it ("> Writing Result to: "{path}"") and finishes
+// the file for it.
 //
 // The line of the columns' names comes first when the output settings ask
 // for a header. FetchRows() fetches the remaining rows of the query, which is
@@ -46,17 +43,15 @@ struct OutputSettings;
 
 class ResultExport {
  public:
-  ResultExport(Query& query, const std::string& program_directory, const FormatSettings& settings,
-               const OutputSettings& output, ResultFile* file);
+  ResultExport(Query& query, const FormatSettings& settings, const OutputSettings& output,
+               ResultFile* file);
 
   void FetchRows();
   void Write();
 
  private:
-  std::string ResultPath() const;
-
   Query& query_;
-  const std::string program_directory_;
+  const std::string path_;
   ResultFile* file_;
   const bool reads_blobs_;
   RowFormatter formatter_;

@@ -15,7 +15,7 @@ const std::string kRule(79, '-');
 
 std::vector<std::string> LoadSqlFile(const std::string& name) {
   std::string content;
-  if (!platform::ReadWholeFile(name, &content)) {
+  if (platform::ReadWholeFile(name, &content) != 0) {
     throw EFOpenError("Datei " + name + " kann nicht geöffnet werden");
   }
   return SplitSqlLines(content);
@@ -36,17 +36,16 @@ bool BeginsWithSelect(const std::string& text) {
 // reported as a success. A command, or a query whose first fetch found no
 // row, has nothing to fetch and leaves the result file alone, unless the
 // output settings ask for a file of no rows.
-void FetchAndExport(Query& query, const std::string& program_directory,
-                    const FormatSettings& settings, const OutputSettings& output,
+void FetchAndExport(Query& query, const FormatSettings& settings, const OutputSettings& output,
                     ResultFile* result) {
   if (query.RowCount() <= 0) {
     // A loader must not take an earlier run's rows for this one's.
     if (output.write_empty_result && query.IsOpen()) {
-      ResultExport(query, program_directory, settings, output, result).Write();
+      ResultExport(query, settings, output, result).Write();
     }
     return;
   }
-  ResultExport step(query, program_directory, settings, output, result);
+  ResultExport step(query, settings, output, result);
   step.FetchRows();
   ConsoleLine("> Found SQL Result: " + std::to_string(query.RowCount()) + " rows");
   step.Write();
@@ -78,7 +77,6 @@ void RunStatement(Query& query, const std::string& sql_source, const FormatSetti
     query.Execute();
   }
 
-  std::string program_directory = platform::ProgramDirectory();
-  FetchAndExport(query, program_directory, settings, output, result);
+  FetchAndExport(query, settings, output, result);
   ConsoleLine("> Ready.");
 }

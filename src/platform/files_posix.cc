@@ -1,4 +1,5 @@
-// Program path, file search and file reading on POSIX.
+// Program path, file search and file reading (the settings file too) on
+// POSIX.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
+#include "platform/error_number_posix.h"
 #include "platform/platform.h"
 #include "platform/program_path_posix.h"
 
@@ -87,14 +90,19 @@ bool FindPlainFile(const std::string& pattern) {
   return !S_ISDIR(st.st_mode) && IsMsDosTime(st.st_mtime);
 }
 
-bool ReadWholeFile(const std::string& name, std::string* content) {
+int ReadWholeFile(const std::string& name, std::string* content) {
   // Without a writer a FIFO would block the open for good.
   int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) return RunTimeErrorNumber(errno);
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  int error = 0;
   struct stat st;
-  bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  if (ok) {
+  if (fstat(fd, &st) != 0) {
+    error = RunTimeErrorNumber(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    // Opened here, but it holds no content; Windows refuses to open it.
+    error = io_error::kAccessDenied;
+  } else {
     size_t start = content->size();
     content->resize(start + static_cast<size_t>(st.st_size));
     size_t done = 0;
@@ -102,7 +110,7 @@ bool ReadWholeFile(const std::string& name, std::string* content) {
       ssize_t n = read(fd, &(*content)[start + done], static_cast<size_t>(st.st_size) - done);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        ok = false;
+        error = RunTimeErrorNumber(errno);
         break;
       }
       if (n == 0) break;  // the file shrank since it was measured
@@ -111,7 +119,12 @@ bool ReadWholeFile(const std::string& name, std::string* content) {
     content->resize(start + done);
   }
   close(fd);
-  return ok;
+  return error;
+}
+
+int ReadSettingsText(const std::string& file, std::string* text) {
+  text->clear();
+  return ReadWholeFile(file, text);
 }
 
 }  // namespace platform

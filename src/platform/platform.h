@@ -72,9 +72,11 @@ std::string ProgramDirectory();
 bool FindPlainFile(const std::string& pattern);
 
 // Opens the existing file `name` for reading and appends its whole content,
-// up to its size as measured after opening, to *content. Returns false when
-// the file can't be opened or read.
-bool ReadWholeFile(const std::string& name, std::string* content);
+// up to its size as measured after opening, to *content. Returns 0, or the
+// error number of the failed open or read: 2 when there is no such file, 5
+// for a directory (as Windows refuses to open one). On Windows the open fails
+// while another process has the file open for writing.
+int ReadWholeFile(const std::string& name, std::string* content);
 
 // ---- Result file --------------------------------------------------------------
 
@@ -202,16 +204,14 @@ void NoteInheritedDescriptors();
 
 // ---- Settings file -------------------------------------------------------------
 
-// The value of `key` in `section` of the INI file `file`, or `default_value`
-// when the file, the section or the key is missing. At most 2047 bytes.
-std::string ReadProfileString(const std::string& file, const std::string& section,
-                              const std::string& key, const std::string& default_value);
-
-// The values of `keys` in `section` of the INI file `file`, in the keys'
-// order, each as ReadProfileString() gives it with an empty default. Where
-// the system's profile reader is not used, the file is read once for all.
-std::vector<std::string> ReadProfileStrings(const std::string& file, const std::string& section,
-                                            const std::vector<std::string>& keys);
+// Sets *text to the text of the settings file `file`, read in one go, and
+// returns 0; or returns the error number as ReadWholeFile() does (2: no such
+// file). Others may go on writing the file meanwhile. On POSIX the text is
+// the file's bytes. On Windows it is in the ANSI code page, as the system's
+// profile call gives it: a file that starts with a UTF-16 byte-order mark,
+// or with a UTF-8 one, is converted, the mark dropped; any other file's
+// bytes are taken as they are.
+int ReadSettingsText(const std::string& file, std::string* text);
 
 // ---- Locale ----------------------------------------------------------------------
 

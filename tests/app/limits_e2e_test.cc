@@ -227,14 +227,16 @@ TEST(LimitsTest, ALargeBlobResultInLittleMemory) {
   }));
 }
 
-// A result that does not fit on its file system: the write fails, the new
-// file is removed and the earlier result stays whole.
+// A result that does not fit on its file system: the write fails, fetching
+// stops soon after (not at the last row), the new file is removed and the
+// earlier result stays whole; nothing is committed.
 TEST(LimitsTest, AFullFileSystemKeepsTheEarlierResult) {
   ProcessOptions probe;
   probe.arguments = {"-m", "true"};
   if (RunProcess("/usr/bin/unshare", probe).exit_status != 0) GTEST_SKIP() << "no namespaces";
-  std::string script = "statement\n  column V SQL_VARYING len=1000\n";
-  for (int i = 0; i < 200; ++i) script += "  row \"" + std::string(1000, 'v') + "\"\n";
+  constexpr size_t kRows = 20000;
+  std::string script = "statement\n  column V SQL_VARYING len=200\n";
+  for (size_t i = 0; i < kRows; ++i) script += "  row \"" + std::string(200, 'v') + "\"\n";
   FakeRun fake(script);
   const std::string dir = fake.program().File("small");
   WriteFile(fake.program().File("qelt.ini"), "[SELECT]\nOutFile=" + dir + "/out.txt\n");
@@ -258,9 +260,12 @@ TEST(LimitsTest, AFullFileSystemKeepsTheEarlierResult) {
   options.environment = fake.Environment();
   options.working_directory = fake.program().path();
   ProcessResult r = RunProcess("/usr/bin/unshare", options);
-  std::string tail = Report("EWriteError", "Stream-Write-Fehler") + "status=1\nearlier\nout.txt\n";
+  std::string tail = Report("EWriteError", "Stream-Write-Fehler. Zu wenig Speicherplatz") +
+                     "status=1\nearlier\nout.txt\n";
   std::string out = Masked(r.output);
   EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail) << out;
+  EXPECT_LT(fake.LinesOf("isc_dsql_fetch").size(), kRows / 2);
+  EXPECT_FALSE(fake.EndsAnythingAfter(0));
 }
 
 }  // namespace

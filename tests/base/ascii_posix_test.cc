@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/ini_file.h"
+#include "base/settings_file.h"
 #include "export/date_pattern.h"
 #include "export/format_settings.h"
 
@@ -79,9 +79,9 @@ TEST_F(TurkishCharacterSet, ColumnNamesDifferingInCaseAreTheSame) {
 }
 
 TEST_F(TurkishCharacterSet, SettingsKeysIgnoreLetterCase) {
-  EXPECT_EQ(FindProfileString("[select]\noutfile=/tmp/x.txt\n", "SELECT", "OutFile", "none"),
+  EXPECT_EQ(SettingsFile("qelt.ini", "[select]\noutfile=/tmp/x.txt\n").Value("SELECT", "OutFile"),
             "/tmp/x.txt");
-  EXPECT_EQ(FindProfileString("[SELECT]\nOUTFILE=/tmp/y.txt\n", "select", "outfile", "none"),
+  EXPECT_EQ(SettingsFile("qelt.ini", "[SELECT]\nOUTFILE=/tmp/y.txt\n").Value("select", "outfile"),
             "/tmp/y.txt");
 }
 

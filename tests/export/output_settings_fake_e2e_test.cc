@@ -74,6 +74,12 @@ TEST(OutputSettingsFakeTest, EachKeyAndTheLosslessCombination) {
        "2\t\t\t\r\n"
        "3\t\t\t-0.05\r\n"
        "4\t\\\\N\ta\\r\\nb\\0c\\\\\t0\r\n"},
+      // An escaped TAB keeps the value whole.
+      {"DecimalSeparator=\"\t\"\r\nEscape=Yes\r\n",
+       "1\tt\\tab\\\\x\ta\\r\\nb\\0c\\\\\t12\\t5\r\n"
+       "2\t\t\t\r\n"
+       "3\t\t\t-0\\t05\r\n"
+       "4\t\\\\N\ta\\r\\nb\\0c\\\\\t0\r\n"},
       {"DecimalSeparator=,\r\n", Bytes("1\tt\tab\\x\ta\r\nb\0c\\\t12,5\r\n"
                                        "2\t\t\t\r\n"
                                        "3\t\t\t-0,05\r\n"
@@ -146,6 +152,19 @@ TEST(OutputSettingsFakeTest, WrongValuesEndTheRunBeforeAnyClientCall) {
        "Ungültiger Wert \"Parser\" für QueryBy in qelt.ini (erlaubt: Text, Server)"},
       {"Header=Yes\r\nDecimalSeparator=,,\r\n",
        "Ungültiger Wert \",,\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes Byte)"},
+      // What would break the file's values and lines apart.
+      {"DecimalSeparator=5\r\n",
+       "Ungültiger Wert \"5\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes Byte "
+       "außer 0 bis 9, + und -; TAB, CR und LF nur mit Escape=Yes)"},
+      {"DecimalSeparator=-\r\nEscape=Yes\r\n",
+       "Ungültiger Wert \"-\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes Byte "
+       "außer 0 bis 9, + und -; TAB, CR und LF nur mit Escape=Yes)"},
+      {"DecimalSeparator=\"\t\"\r\n",
+       "Ungültiger Wert \"\t\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes Byte "
+       "außer 0 bis 9, + und -; TAB, CR und LF nur mit Escape=Yes)"},
+      {"Null=\"<\tnull>\"\r\nEscape=Yes\r\n",
+       "Ungültiger Wert \"<\tnull>\" für Null in qelt.ini (erlaubt: ein Text ohne TAB, CR und "
+       "LF)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -5,12 +5,20 @@
 #include <string>
 
 #include "base/errors.h"
+#include "base/settings_file.h"
 #include "export/date_pattern.h"
 
 namespace {
 
+// The output settings of a settings file whose section SELECT holds `lines`.
+OutputSettings Parse(const std::string& lines) {
+  return ParseOutputSettings(SettingsFile("/opt/qelt/qelt.ini", "[SELECT]\n" + lines),
+                             "/opt/qelt/");
+}
+
 TEST(OutputSettingsTest, NoKeysKeepTodaysForm) {
-  OutputSettings settings = ParseOutputSettings({});
+  OutputSettings settings = Parse("");
+  EXPECT_EQ(settings.result_path, "/opt/qelt/qeltresult.txt");
   EXPECT_FALSE(settings.header);
   EXPECT_EQ(settings.null_text, "");
   EXPECT_FALSE(settings.escape);
@@ -45,7 +53,7 @@ TEST(OutputSettingsTest, EachKeyOnItsOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-    OutputSettings settings = ParseOutputSettings({{c.key, c.value}});
+    OutputSettings settings = Parse(std::string(c.key) + "=" + c.value + "\n");
     EXPECT_EQ(settings.header, c.header);
     EXPECT_EQ(settings.escape, c.escape);
     EXPECT_EQ(settings.write_empty_result, c.write_empty_result);
@@ -54,11 +62,37 @@ TEST(OutputSettingsTest, EachKeyOnItsOwn) {
   }
 }
 
+// OutFile's empty value is a path of its own, the empty one, which can't be
+// written: it is not taken for a missing key.
+TEST(OutputSettingsTest, TheResultPath) {
+  struct Case {
+    std::string content;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"", "/opt/qelt/qeltresult.txt"},
+      {"[SELECT]\nHeader=Yes\n", "/opt/qelt/qeltresult.txt"},
+      {"[SELECT]\nOutFile=/data/rows.txt\n", "/data/rows.txt"},
+      {"[select]\noutfile = rows.txt\n", "rows.txt"},
+      {"[SELECT]\nOutFile=\n", ""},
+      {"[JOB]\nOutFile=/data/rows.txt\n", "/opt/qelt/qeltresult.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content);
+    EXPECT_EQ(ParseOutputSettings(SettingsFile("/opt/qelt/qelt.ini", c.content), "/opt/qelt/")
+                  .result_path,
+              c.path);
+  }
+}
+
 TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
+  const std::string kSeparatorAllowed =
+      "ein einzelnes Byte außer 0 bis 9, + und -; TAB, CR und LF nur mit Escape=Yes";
   struct Case {
     const char* key;
-    std::string value;
+    std::string value;  // written in quotes, so that a TAB stays
     std::string message;
+    std::string more = "";  // further keys
   };
   const Case cases[] = {
       {"Header", "maybe", "Ungültiger Wert \"maybe\" für Header in qelt.ini (erlaubt: No, Yes)"},
@@ -74,16 +108,68 @@ TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
       {"DecimalSeparator", "\xc2\xb7",
        "Ungültiger Wert \"\xc2\xb7\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes "
        "Byte)"},
+      // A digit or a sign reads as part of the number.
+      {"DecimalSeparator", "0",
+       "Ungültiger Wert \"0\" für DecimalSeparator in qelt.ini (erlaubt: " + kSeparatorAllowed +
+           ")"},
+      {"DecimalSeparator", "9",
+       "Ungültiger Wert \"9\" für DecimalSeparator in qelt.ini (erlaubt: " + kSeparatorAllowed +
+           ")"},
+      {"DecimalSeparator", "+",
+       "Ungültiger Wert \"+\" für DecimalSeparator in qelt.ini (erlaubt: " + kSeparatorAllowed +
+           ")"},
+      {"DecimalSeparator", "-",
+       "Ungültiger Wert \"-\" für DecimalSeparator in qelt.ini (erlaubt: " + kSeparatorAllowed +
+           ")",
+       "Escape=Yes\n"},
+      // A TAB splits the value unless it is escaped.
+      {"DecimalSeparator", "\t",
+       "Ungültiger Wert \"\t\" für DecimalSeparator in qelt.ini (erlaubt: " + kSeparatorAllowed +
+           ")"},
+      {"DecimalSeparator", "\t",
+       "Ungültiger Wert \"\t\" für DecimalSeparator in qelt.ini (erlaubt: " + kSeparatorAllowed +
+           ")",
+       "Escape=No\n"},
+      // The null text is never escaped.
+      {"Null", "\t",
+       "Ungültiger Wert \"\t\" für Null in qelt.ini (erlaubt: ein Text ohne TAB, CR und LF)"},
+      {"Null", "no\tvalue",
+       "Ungültiger Wert \"no\tvalue\" für Null in qelt.ini (erlaubt: ein Text ohne TAB, CR und LF)",
+       "Escape=Yes\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value + " " + c.more);
     try {
-      ParseOutputSettings({{"Null", "\\N"}, {c.key, c.value}});
+      Parse(std::string(c.key) + "=\"" + c.value + "\"\nNull=\\N\n" + c.more);
       ADD_FAILURE() << "accepted";
     } catch (const EArgumentError& error) {
       EXPECT_EQ(error.message(), c.message);
     }
   }
+}
+
+// What the refusals leave: separators that can't be taken for part of a
+// number or of the line's structure, and a TAB that is escaped.
+TEST(OutputSettingsTest, SeparatorsThatKeepTheLineWhole) {
+  struct Case {
+    std::string lines;
+    char separator;
+  };
+  const Case cases[] = {
+      {"DecimalSeparator=.\n", '.'},
+      {"DecimalSeparator=,\n", ','},
+      {"DecimalSeparator=\" \"\n", ' '},
+      {"DecimalSeparator=\\\n", '\\'},
+      {"DecimalSeparator=e\n", 'e'},
+      {"DecimalSeparator=\"\t\"\nEscape=Yes\n", '\t'},
+      {"Escape=yes\nDecimalSeparator=\"\t\"\n", '\t'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    EXPECT_EQ(Parse(c.lines).decimal_separator, c.separator);
+  }
+  EXPECT_EQ(Parse("Null=\\N\nEscape=Yes\n").null_text, "\\N");
+  EXPECT_EQ(Parse("Null=\" - \"\n").null_text, " - ");
 }
 
 // A locale unlike the fixed forms in every item they touch.
@@ -105,24 +191,21 @@ std::string DateTimeText(const FormatSettings& settings) {
 
 TEST(OutputSettingsTest, FixedFormsReplaceTheLocalesAndItsSeparators) {
   struct Case {
-    OutputSettingTexts texts;
+    std::string lines;
     char decimal_separator;
     std::string date_time;
   };
   const Case cases[] = {
-      {{}, ',', "15.7.2003 13.05.09"},
-      {{{"DecimalSeparator", "."}}, '.', "15.7.2003 13.05.09"},
-      {{{"ShortDate", "yyyy-mm-dd"}}, ',', "2003-07-15 13.05.09"},
-      {{{"LongTime", "hh:nn:ss"}}, ',', "15.7.2003 13:05:09"},
-      {{{"ShortDate", "yyyy/mm/dd"}, {"LongTime", "hh:nn:ss"}}, ',', "2003/07/15 13:05:09"},
-      {{{"DecimalSeparator", "."}, {"ShortDate", "yyyy-mm-dd"}, {"LongTime", "hh:nn:ss"}},
-       '.',
-       "2003-07-15 13:05:09"},
+      {"", ',', "15.7.2003 13.05.09"},
+      {"DecimalSeparator=.\n", '.', "15.7.2003 13.05.09"},
+      {"ShortDate=yyyy-mm-dd\n", ',', "2003-07-15 13.05.09"},
+      {"LongTime=hh:nn:ss\n", ',', "15.7.2003 13:05:09"},
+      {"ShortDate=yyyy/mm/dd\nLongTime=hh:nn:ss\n", ',', "2003/07/15 13:05:09"},
+      {"DecimalSeparator=.\nShortDate=yyyy-mm-dd\nLongTime=hh:nn:ss\n", '.', "2003-07-15 13:05:09"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.date_time);
-    FormatSettings settings =
-        ResultFormatSettings(FinnishLikeLocale(), ParseOutputSettings(c.texts));
+    FormatSettings settings = ResultFormatSettings(FinnishLikeLocale(), Parse(c.lines));
     EXPECT_EQ(settings.decimal_separator, c.decimal_separator);
     EXPECT_EQ(DateTimeText(settings), c.date_time);
     // What the keys don't name stays the locale's.

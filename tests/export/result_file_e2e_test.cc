@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -486,47 +485,25 @@ TEST_F(LargeResultTest, AKilledRunLeavesTheEarlierResultAndNothingElse) {
   }
 }
 
-// The settings file changes while the rows are fetched: the rows go to the
-// path it names at the end, moved there whole from beside the first one,
-// within its file system or across to another.
-TEST_F(LargeResultTest, TheRowsGoWhereTheSettingsPointAtTheEnd) {
+// The settings file changes while the rows are fetched: the run keeps the
+// settings it started with, and the rows go to the path it shows.
+TEST_F(LargeResultTest, ASettingsFileChangedDuringTheRunChangesNothing) {
   TempDir elsewhere;
-  // Another file system: /tmp is on the disk, /dev/shm in memory.
-  struct ShmDir {
-    ShmDir() {
-      char pattern[] = "/dev/shm/qelt-test-XXXXXX";
-      path = mkdtemp(pattern) ? pattern : "";
+  const std::string moved_to = elsewhere.File("moved.txt");
+  ProcessOptions options;
+  options.while_running = [&](int pid) {
+    while (Running(pid) && GrowingSize(pid, target_dir_) < 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    ~ShmDir() {
-      std::string command = "rm -rf '" + path + "'";
-      if (std::system(command.c_str()) != 0) {
-        // Leftovers in /dev/shm go with the next reboot.
-      }
-    }
-    std::string path;
-  } shm;
-  ASSERT_FALSE(shm.path.empty());
-  const std::string shm_dir = shm.path;
-  const std::string expected = Expected();
-  for (const std::string& moved_to : {elsewhere.File("moved.txt"), shm_dir + "/moved.txt"}) {
-    SCOPED_TRACE(moved_to);
-    Point(target_);
-    ProcessOptions options;
-    options.while_running = [&](int pid) {
-      while (Running(pid) && GrowingSize(pid, target_dir_) < 0) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-      Point(moved_to);
-    };
-    ProcessResult r = Select("select * from l order by k", options);
-    EXPECT_EQ(r.exit_status, 0) << r.output;
-    EXPECT_NE(r.output.find("> Writing Result to: \"" + moved_to + "\"\r\n"), std::string::npos)
-        << r.output;
-    EXPECT_TRUE(ReadFile(moved_to) == expected);
-    EXPECT_EQ(ReadFile(target_), "earlier");
-    EXPECT_EQ(DirectoryNames(target_dir_), std::vector<std::string>{"out.txt"});
-  }
-  EXPECT_EQ(DirectoryNames(shm_dir), std::vector<std::string>{"moved.txt"});
+    WriteFile(program_.File("qelt.ini"), "[SELECT]\nOutFile=" + moved_to + "\nHeader=Yes\n");
+  };
+  ProcessResult r = Select("select * from l order by k", options);
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_NE(r.output.find("> Writing Result to: \"" + target_ + "\"\r\n"), std::string::npos)
+      << r.output;
+  EXPECT_TRUE(ReadFile(target_) == Expected());
+  EXPECT_EQ(DirectoryNames(target_dir_), std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(DirectoryNames(elsewhere.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Row text as the client library sees it: blob reads, values that can't be
-// held, field names, and the settings file.
+// held, and field names.
 #include <gtest/gtest.h>
 
 #include "fake_run.h"
@@ -384,36 +384,6 @@ TEST(FieldsFakeTest, DatesNeedAVersion6Library) {
                                   "use this functonality");
     EXPECT_EQ(Tail(r, tail.size()), tail);
   }
-}
-
-// Read at start-up for the output settings; then for the result path before
-// the rows are fetched (the new file grows beside the target), for the path
-// shown, and for the path written to.
-TEST(ResultFileFakeTest, TheSettingsFileIsReadAtStartUpAndThriceForThePath) {
-  FakeRun fake("statement\n  column A SQL_LONG\n  row 1\n");
-  WriteFile(fake.program().File("qelt.ini"), "[SELECT]\nOutFile=out.txt\n");
-  ProcessOptions options;
-  // Run under strace, counting the opens of the settings file.
-  const std::string log = fake.program().File("strace.log");
-  options.arguments = {
-      "-f",     "-e",        "trace=open,openat", "-o", log, fake.program().program(), "db.fdb",
-      "SYSDBA", "masterkey", "select * from t"};
-  options.working_directory = fake.program().path();
-  options.environment = fake.Environment();
-  ProcessResult r = RunProcess("/usr/bin/strace", options);
-  ASSERT_EQ(r.exit_status, 0) << r.output;
-  std::string trace = ReadFile(log);
-  const size_t connecting = trace.find("libfbclient.so.2\"");
-  ASSERT_NE(connecting, std::string::npos) << trace;
-  size_t opens_before = 0;
-  size_t opens = 0;
-  for (size_t at = trace.find("qelt.ini\""); at != std::string::npos;
-       at = trace.find("qelt.ini\"", at + 1)) {
-    ++(at < connecting ? opens_before : opens);
-  }
-  EXPECT_EQ(opens_before, 1u) << trace;
-  EXPECT_EQ(opens, 3u) << trace;
-  EXPECT_EQ(ReadFile(fake.program().File("out.txt")), "1\r\n");
 }
 
 }  // namespace

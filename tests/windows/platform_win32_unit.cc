@@ -1,6 +1,7 @@
 // The Windows platform layer against the system itself (run under Wine by
 // the Windows test run): argument hiding, the file search and opening, the
-// result file, the profile call, locale items and code locations.
+// result file, the settings file beside the profile call, locale items and
+// code locations.
 #include <windows.h>
 // The platform's LoadLibrary is meant, not windows.h's macro for LoadLibraryA.
 #undef LoadLibrary
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/ini_file.h"
+#include "base/settings_file.h"
 #include "export/result_road.h"
 #include "platform/platform.h"
 
@@ -63,7 +64,7 @@ void Write(const std::string& path, const std::string& content) {
 
 std::string Read(const std::string& path) {
   std::string content;
-  return platform::ReadWholeFile(path, &content) ? content : "<unreadable>";
+  return platform::ReadWholeFile(path, &content) == 0 ? content : "<unreadable>";
 }
 
 // A handle of this process on `path`, as another program would hold it.
@@ -161,6 +162,20 @@ TEST(ReadWholeFileTest, OthersMayReadButNotWrite) {
   }
   EXPECT_EQ(Read(dir.File("q*.sql")), "<unreadable>");
   EXPECT_EQ(Read(dir.File("missing.sql")), "<unreadable>");
+}
+
+TEST(ReadWholeFileTest, TheErrorNumberSaysWhy) {
+  TempDirectory dir;
+  const std::string name = dir.File("query.sql");
+  Write(name, "x");
+  std::string content;
+  EXPECT_EQ(platform::ReadWholeFile(dir.File("missing.sql"), &content), ERROR_FILE_NOT_FOUND);
+  CreateDirectoryA(dir.File("sub").c_str(), nullptr);
+  EXPECT_EQ(platform::ReadWholeFile(dir.File("sub"), &content), ERROR_ACCESS_DENIED);
+  OpenFile writer(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(writer.ok());
+  EXPECT_EQ(platform::ReadWholeFile(name, &content), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(content, "");
 }
 
 // ---- ReplacementFile ----
@@ -264,11 +279,45 @@ TEST(SameFileTest, NamesOfOneFile) {
   EXPECT_FALSE(platform::SameFile(dir.File("a.txt"), dir.File("missing.txt")));
 }
 
-// ---- The profile call ----
+// ---- The settings file ----
 
-// The system's profile reader and the POSIX build's reader agree on what a
-// settings file is made of.
-TEST(ProfileCallTest, TheSystemReadsWhatThePortableReaderReads) {
+// The value of OutFile in SELECT as the system's profile call reads `ini`.
+std::string ProfileCallValue(const std::string& ini) {
+  char value[2048];
+  DWORD length =
+      GetPrivateProfileStringA("SELECT", "OutFile", "<default>", value, sizeof value, ini.c_str());
+  return std::string(value, length);
+}
+
+// The value of OutFile in SELECT as qelt reads `ini`.
+std::string SettingsValue(const std::string& ini) {
+  std::string text;
+  int error = platform::ReadSettingsText(ini, &text);
+  if (error != 0) return "<error " + std::to_string(error) + ">";
+  return SettingsFile(ini, text).ValueOr("SELECT", "OutFile", "<default>");
+}
+
+// `text` in UTF-16, little-endian, after its byte-order mark.
+std::string Utf16Le(const std::wstring& text) {
+  std::string bytes = "\xFF\xFE";
+  for (wchar_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+// `text` in the ANSI code page.
+std::string Ansi(const std::wstring& text) {
+  char bytes[256];
+  int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), bytes,
+                                   sizeof bytes, nullptr, nullptr);
+  return std::string(bytes, static_cast<size_t>(length));
+}
+
+// The system's profile reader and qelt's reading of the same file agree on
+// what a settings file is made of, a UTF-16 one included.
+TEST(SettingsTextTest, ReadAsTheSystemsProfileCallReadsIt) {
   const std::string cases[] = {
       "[SELECT]\r\nOutFile=C:\\out\\rows.txt\r\n",
       "[select]\n  outfile  =  rows.txt  \n",
@@ -280,20 +329,43 @@ TEST(ProfileCallTest, TheSystemReadsWhatThePortableReaderReads) {
       "[SELECT]\n",
       "[OTHER]\nOutFile=no\n",
       "",
-      // A UTF-8 byte-order mark, which Windows' own call takes for text.
-      "\xEF\xBB\xBF[SELECT]\r\nOutFile=C:\\out\\marked.txt\r\n",
-      "\xEF\xBB\xBF; rows\n[SELECT]\nOutFile=marked\n",
+      Utf16Le(L"[SELECT]\r\nOutFile=C:\\out\\wide.txt\r\n"),
+      Utf16Le(L"; r\u00e9sum\u00e9\r\n[SELECT]\r\nOutFile=C:\\out\\r\u00e4.txt\r\n"),
   };
   TempDirectory dir;
   const std::string ini = dir.File("qelt.ini");
   for (const std::string& content : cases) {
+    SCOPED_TRACE(content);
     Write(ini, content);
-    EXPECT_EQ(platform::ReadProfileString(ini, "SELECT", "OutFile", "<default>"),
-              FindProfileString(content, "SELECT", "OutFile", "<default>"))
-        << content;
+    EXPECT_EQ(SettingsValue(ini), ProfileCallValue(ini));
   }
-  EXPECT_EQ(platform::ReadProfileString(dir.File("missing.ini"), "SELECT", "OutFile", "dflt"),
-            "dflt");
+  EXPECT_EQ(SettingsValue(dir.File("missing.ini")), "<error 2>");
+}
+
+// Windows' own call takes a UTF-8 file's byte-order mark for part of the
+// first line; qelt reads such a file too, its text in the ANSI code page.
+TEST(SettingsTextTest, AUtf8FileWithItsMarkIsReadInTheAnsiCodePage) {
+  TempDirectory dir;
+  const std::string ini = dir.File("qelt.ini");
+  Write(ini, "\xEF\xBB\xBF[SELECT]\r\nOutFile=C:\\out\\r\xC3\xA4.txt\r\n");
+  EXPECT_EQ(SettingsValue(ini), "C:\\out\\r" + Ansi(L"\u00e4") + ".txt");
+  Write(ini, "\xEF\xBB\xBF; rows\n[SELECT]\nOutFile=marked\n");
+  EXPECT_EQ(SettingsValue(ini), "marked");
+}
+
+// An editor may hold the file open for writing, as the profile call allows;
+// a directory of the name is refused.
+TEST(SettingsTextTest, ReadWhileAnEditorHoldsIt) {
+  TempDirectory dir;
+  const std::string ini = dir.File("qelt.ini");
+  Write(ini, "[SELECT]\nOutFile=held.txt\n");
+  {
+    OpenFile writer(ini, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(writer.ok());
+    EXPECT_EQ(SettingsValue(ini), "held.txt");
+  }
+  CreateDirectoryA(dir.File("sub.ini").c_str(), nullptr);
+  EXPECT_EQ(SettingsValue(dir.File("sub.ini")), "<error 5>");
 }
 
 // ---- Locale items ----

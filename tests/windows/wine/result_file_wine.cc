@@ -1,6 +1,8 @@
 // The result file on Windows: its default place beside qelt.exe, the path
-// that qelt.ini names through the system's profile call, a file that can't
+// that qelt.ini names, a settings file that can't be read, a file that can't
 // be replaced, and the user's regional forms.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "wine_run.h"
@@ -53,6 +55,24 @@ TEST(ResultFileWineTest, TheSettingsFileNamesThePath) {
     EXPECT_FALSE(FileExists(run.File("qeltresult.txt")));
     std::remove(c.written.c_str());
   }
+}
+
+// The settings file is read with the rest before connecting: a directory of
+// its name ends the run there, naming it, and the earlier result stays.
+TEST(ResultFileWineTest, ASettingsFileThatCantBeReadEndsTheRunBeforeConnecting) {
+  WineRun run(kOneRow);
+  mkdir(run.File("qelt.ini").c_str(), 0755);
+  WriteFile(run.File("qeltresult.txt"), "earlier");
+  ProcessResult r = run.Run(Select());
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(Masked(r.output), Head("db.fdb", "SYSDBA", "pw", "select * from t") +
+                                  Report("EFOpenError",
+                                         "Datei " + run.Directory() +
+                                             "qelt.ini kann nicht ge\xf6"
+                                             "ffnet werden: Dateizugriff verweigert",
+                                         "qelt.exe"));
+  EXPECT_TRUE(run.fake().TraceLines().empty());
+  EXPECT_EQ(ReadFile(run.File("qeltresult.txt")), "earlier");
 }
 
 TEST(ResultFileWineTest, AnEarlierResultIsReplacedWhole) {

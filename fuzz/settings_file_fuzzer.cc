@@ -1,12 +1,13 @@
-// The INI reader on arbitrary text. The input is the section name, the key
+// The settings file's parser on arbitrary text. The input is the section name, the key
 // name and the default, each ended by a NUL byte, then the file's content
 // (which may hold NUL bytes itself); missing parts are empty.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "base/ini_file.h"
+#include "base/settings_file.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -31,7 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string default_value = NextPart(input, &pos);
   const std::string content = input.substr(pos);
 
-  const std::string value = FindProfileString(content, section, key, default_value);
+  const SettingsFile file("qelt.ini", content);
+  const std::string value = file.ValueOr(section, key, default_value);
+  const std::optional<std::string> given = file.Value(section, key);
+  Check(
+      given ? *given == value : value.empty() || value == default_value.substr(0, kMaxValueLength),
+      "Value() is ValueOr()'s value, unless that is empty or the default");
   Check(value.size() <= kMaxValueLength, "a value holds at most 2047 bytes");
   Check(
       value == default_value.substr(0, kMaxValueLength) || content.find(value) != std::string::npos,

@@ -1,12 +1,10 @@
-#include "base/ini_file.h"
+#include "base/settings_file.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/platform.h"
 
 namespace {
 
@@ -16,15 +14,21 @@ struct LookupCase {
   std::string expected;  // "<default>" when the default comes back
 };
 
+// The value of `key` in `section` of a file holding `content`, or `fallback`.
+std::string Lookup(const std::string& content, const std::string& section, const std::string& key,
+                   const std::string& fallback) {
+  return SettingsFile("qelt.ini", content).ValueOr(section, key, fallback);
+}
+
 // Every lookup asks for OutFile in SELECT, as the program does.
 void ExpectLookups(const std::vector<LookupCase>& cases) {
   for (const LookupCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(FindProfileString(c.content, "SELECT", "OutFile", "<default>"), c.expected);
+    EXPECT_EQ(Lookup(c.content, "SELECT", "OutFile", "<default>"), c.expected);
   }
 }
 
-TEST(FindProfileStringTest, PlainEntry) {
+TEST(SettingsFileTest, PlainEntry) {
   ExpectLookups({
       {"section and key", "[SELECT]\r\nOutFile=C:\\out\\rows.txt\r\n", "C:\\out\\rows.txt"},
       {"no line break at the end", "[SELECT]\r\nOutFile=rows.txt", "rows.txt"},
@@ -37,7 +41,7 @@ TEST(FindProfileStringTest, PlainEntry) {
   });
 }
 
-TEST(FindProfileStringTest, MissingEntriesGiveTheDefault) {
+TEST(SettingsFileTest, MissingEntriesGiveTheDefault) {
   ExpectLookups({
       {"empty content", "", "<default>"},
       {"no section", "OutFile=x\n", "<default>"},
@@ -51,7 +55,7 @@ TEST(FindProfileStringTest, MissingEntriesGiveTheDefault) {
   });
 }
 
-TEST(FindProfileStringTest, NamesIgnoreAsciiCaseAndBlanks) {
+TEST(SettingsFileTest, NamesIgnoreAsciiCaseAndBlanks) {
   ExpectLookups({
       {"lower case", "[select]\noutfile=x\n", "x"},
       {"mixed case", "[SeLeCt]\nOUTFILE=x\n", "x"},
@@ -60,11 +64,11 @@ TEST(FindProfileStringTest, NamesIgnoreAsciiCaseAndBlanks) {
       {"blank inside a name matters", "[SELECT]\nOut File=x\n", "<default>"},
   });
   // Only A to Z fold: an umlaut's two cases are different names.
-  EXPECT_EQ(FindProfileString("[\xc4]\nK=v\n", "\xe4", "K", "d"), "d");
-  EXPECT_EQ(FindProfileString("[\xc4]\nK=v\n", "\xc4", "k", "d"), "v");
+  EXPECT_EQ(Lookup("[\xc4]\nK=v\n", "\xe4", "K", "d"), "d");
+  EXPECT_EQ(Lookup("[\xc4]\nK=v\n", "\xc4", "k", "d"), "v");
 }
 
-TEST(FindProfileStringTest, FirstSectionAndFirstKeyWin) {
+TEST(SettingsFileTest, FirstSectionAndFirstKeyWin) {
   ExpectLookups({
       {"first key", "[SELECT]\nOutFile=1\noutfile=2\n", "1"},
       {"key only in a repeated section", "[SELECT]\nA=1\n[SELECT]\nOutFile=2\n", "<default>"},
@@ -74,7 +78,7 @@ TEST(FindProfileStringTest, FirstSectionAndFirstKeyWin) {
   });
 }
 
-TEST(FindProfileStringTest, QuotesAroundTheValue) {
+TEST(SettingsFileTest, QuotesAroundTheValue) {
   ExpectLookups({
       {"double quotes", "[SELECT]\nOutFile=\"C:\\a b\\c.txt\"\n", "C:\\a b\\c.txt"},
       {"apostrophes", "[SELECT]\nOutFile='x'\n", "x"},
@@ -87,7 +91,7 @@ TEST(FindProfileStringTest, QuotesAroundTheValue) {
   });
 }
 
-TEST(FindProfileStringTest, CommentsAndLineEnds) {
+TEST(SettingsFileTest, CommentsAndLineEnds) {
   ExpectLookups({
       {"comment line", "[SELECT]\n;OutFile=x\n", "<default>"},
       {"indented comment line", "[SELECT]\n \t; OutFile=x\nOutFile=y\n", "y"},
@@ -100,7 +104,7 @@ TEST(FindProfileStringTest, CommentsAndLineEnds) {
   });
 }
 
-TEST(FindProfileStringTest, AUtf8ByteOrderMarkAtTheStartIsSkipped) {
+TEST(SettingsFileTest, AUtf8ByteOrderMarkAtTheStartIsSkipped) {
   const std::string mark = "\xEF\xBB\xBF";
   ExpectLookups({
       {"before the first section", mark + "[SELECT]\r\nOutFile=x\r\n", "x"},
@@ -114,44 +118,59 @@ TEST(FindProfileStringTest, AUtf8ByteOrderMarkAtTheStartIsSkipped) {
   });
 }
 
-TEST(FindProfileStringTest, ResultIsCutTo2047Bytes) {
+TEST(SettingsFileTest, ResultIsCutTo2047Bytes) {
   const std::string long_value(3000, 'v');
-  EXPECT_EQ(FindProfileString("[SELECT]\nOutFile=" + long_value, "SELECT", "OutFile", ""),
+  EXPECT_EQ(Lookup("[SELECT]\nOutFile=" + long_value, "SELECT", "OutFile", ""),
             std::string(2047, 'v'));
+  EXPECT_EQ(Lookup("[SELECT]\nOutFile=" + std::string(2047, 'v'), "SELECT", "OutFile", ""),
+            std::string(2047, 'v'));
+  EXPECT_EQ(Lookup("", "SELECT", "OutFile", long_value), std::string(2047, 'v'));
   EXPECT_EQ(
-      FindProfileString("[SELECT]\nOutFile=" + std::string(2047, 'v'), "SELECT", "OutFile", ""),
+      SettingsFile("qelt.ini", "[SELECT]\nNull=\"" + long_value + "\"\n").Value("SELECT", "Null"),
       std::string(2047, 'v'));
-  EXPECT_EQ(FindProfileString("", "SELECT", "OutFile", long_value), std::string(2047, 'v'));
 }
 
-class ReadProfileStringTest : public ::testing::Test {
- protected:
-  // One file per test, so tests run in parallel don't share it.
-  void SetUp() override {
-    path_ = ::testing::TempDir() + "qelt_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+// Value() is what every key but OutFile asks: an empty value is no key.
+TEST(SettingsFileTest, AnEmptyValueCountsAsNoKey) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::optional<std::string> value;
+  };
+  const Case cases[] = {
+      {"a value", "[SELECT]\nNull=\\N\n", "\\N"},
+      {"a blank in quotes", "[SELECT]\nNull=\" \"\n", " "},
+      {"empty", "[SELECT]\nNull=\n", std::nullopt},
+      {"blanks", "[SELECT]\nNull= \t\n", std::nullopt},
+      {"empty quotes", "[SELECT]\nNull=\"\"\n", std::nullopt},
+      {"no key", "[SELECT]\nOther=x\n", std::nullopt},
+      {"no section", "[JOB]\nNull=x\n", std::nullopt},
+      {"no file", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SettingsFile("qelt.ini", c.content).Value("SELECT", "Null"), c.value);
   }
-  void TearDown() override { std::remove(path_.c_str()); }
-
-  void Write(const std::string& content) {
-    FILE* f = std::fopen(path_.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(content.data(), 1, content.size(), f);
-    std::fclose(f);
-  }
-
-  std::string path_;
-};
-
-TEST_F(ReadProfileStringTest, ReadsTheFile) {
-  Write("[SELECT]\r\nOutFile=/data/rows.txt\r\n");
-  EXPECT_EQ(platform::ReadProfileString(path_, "SELECT", "OutFile", "d"), "/data/rows.txt");
-  EXPECT_EQ(platform::ReadProfileString(path_, "SELECT", "Other", "d"), "d");
 }
 
-TEST_F(ReadProfileStringTest, MissingOrUnreadableFileGivesTheDefault) {
-  EXPECT_EQ(platform::ReadProfileString(path_ + ".missing", "SELECT", "OutFile", "d"), "d");
-  EXPECT_EQ(platform::ReadProfileString(::testing::TempDir(), "SELECT", "OutFile", "d"), "d");
+// One parse answers for every section and key, in any order of asking and
+// as often as asked.
+TEST(SettingsFileTest, OneReadingAnswersForEverySection) {
+  const SettingsFile file("/opt/qelt/qelt.ini",
+                          "[SELECT]\r\nOutFile=/data/rows.txt\r\nHeader=Yes\r\n"
+                          "[JOB]\r\nTimeout=1800\r\n"
+                          "[DATABASE]\r\nRole=reader\r\nOutFile=not this\r\n"
+                          "[select]\r\nHeader=No\r\n");
+  EXPECT_EQ(file.path(), "/opt/qelt/qelt.ini");
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(file.Value("DATABASE", "Role"), "reader");
+    EXPECT_EQ(file.Value("Job", "timeout"), "1800");
+    EXPECT_EQ(file.ValueOr("SELECT", "OutFile", "d"), "/data/rows.txt");
+    EXPECT_EQ(file.Value("SELECT", "Header"), "Yes");
+    EXPECT_EQ(file.Value("DATABASE", "Timeout"), std::nullopt);
+    EXPECT_EQ(file.ValueOr("JOB", "OutFile", "d"), "d");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// The settings of a run, all from one reading of the settings file.
+//
+//   const RunSettings settings = ReadRunSettings();   once, before connecting
+//   settings.output                                   the result file's path and form
+//
+// ReadRunSettings() reads qelt.ini in the program directory once
+// (ReadSettingsFile) and parses every section a run uses from that one text.
+// Nothing reads the file again: a run keeps the settings it started with, and
+// the result path it shows is the path it writes. A section's keys are parsed
+// by the layer that uses them, from the SettingsFile; a new section is one
+// member here and one call in ReadRunSettings().
+//
+// Errors: EFOpenError "Datei {path} kann nicht geöffnet werden: {cause}" for
+// a settings file that exists but can't be read (no access right, a
+// directory of that name), {cause} being the run-time's message for the error
+// number ("Dateizugriff verweigert"). A missing file is no error: every key
+// keeps its default. After the reading, the parsers' errors: EArgumentError
+// for a value a key does not take (output_settings.h).
+#ifndef QELT_APP_RUN_SETTINGS_H_
+#define QELT_APP_RUN_SETTINGS_H_
+
+#include <string>
+
+#include "base/settings_file.h"
+#include "export/output_settings.h"
+
+struct RunSettings {
+  OutputSettings output;  // section SELECT
+};
+
+// The keys of the settings file `path`, read once; no keys when it does not
+// exist.
+SettingsFile ReadSettingsFile(const std::string& path);
+
+RunSettings ReadRunSettings();
+
+#endif  // QELT_APP_RUN_SETTINGS_H_

@@ -1,0 +1,80 @@
+#include "base/settings_file.h"
+
+#include <string_view>
+
+#include "base/ascii.h"
+#include "base/text_lines.h"
+
+namespace {
+
+// The Windows profile call's result buffer holds 2048 bytes, the NUL included.
+constexpr size_t kMaxValueLength = 2047;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string TrimBlanks(const std::string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::string Unquote(const std::string& value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+std::string CutToMaxLength(const std::string& value) { return value.substr(0, kMaxValueLength); }
+
+}  // namespace
+
+SettingsFile::SettingsFile(std::string path, const std::string& text) : path_(std::move(path)) {
+  const std::string_view mark = kUtf8ByteOrderMark;
+  const size_t start = text.compare(0, mark.size(), mark) == 0 ? mark.size() : 0;
+  for (const std::string& raw_line : SplitAtLineBreaks(text.substr(start))) {
+    const std::string line = TrimBlanks(raw_line);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      const size_t close = line.find(']');
+      if (close != std::string::npos)
+        sections_.push_back({TrimBlanks(line.substr(1, close - 1)), {}});
+      continue;
+    }
+    // Lines above the first section belong to none.
+    if (sections_.empty()) continue;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    sections_.back().keys.emplace_back(
+        TrimBlanks(line.substr(0, equals)),
+        CutToMaxLength(Unquote(TrimBlanks(line.substr(equals + 1)))));
+  }
+}
+
+const std::string* SettingsFile::Find(const std::string& section, const std::string& key) const {
+  for (const Section& candidate : sections_) {
+    if (!EqualsIgnoringAsciiCase(candidate.name, section)) continue;
+    for (const auto& [name, value] : candidate.keys) {
+      if (EqualsIgnoringAsciiCase(name, key)) return &value;
+    }
+    // A later section of the same name is not searched.
+    return nullptr;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> SettingsFile::Value(const std::string& section,
+                                               const std::string& key) const {
+  const std::string* value = Find(section, key);
+  if (value == nullptr || value->empty()) return std::nullopt;
+  return *value;
+}
+
+std::string SettingsFile::ValueOr(const std::string& section, const std::string& key,
+                                  const std::string& default_value) const {
+  const std::string* value = Find(section, key);
+  return value != nullptr ? *value : CutToMaxLength(default_value);
+}

@@ -1,0 +1,66 @@
+// The settings file's keys, parsed once from its text.
+//
+//   SettingsFile file(path, text);          text as the platform read it
+//   file.Value("SELECT", "Header")          a key's value; none when missing
+//   file.ValueOr("SELECT", "OutFile", d)    the value as a profile call gives it
+//
+// A SettingsFile holds every key of every section of one reading of the
+// file, so a run asks it as often as it likes and gets the same answers; no
+// one reads the file again. It touches no file itself and nothing in it
+// fails. A file that does not exist is a SettingsFile of empty text: every
+// key is missing.
+//
+// The syntax, the way the Windows profile reader reads it:
+//   [Section]          a section line; text after the "]" is ignored
+//   Key = Value        a key line in the section above it
+//   ; anything         a comment line
+// A UTF-8 byte-order mark at the very start, which an editor may write, is
+// skipped. Lines end at CR LF, lone CR or lone LF. Blanks (space, tab) around
+// section names, key names and values don't count. Section and key names are
+// compared without regard to the case of the letters A to Z. A line in a
+// section that holds no "=" is no key, and a line starting with "[" that
+// holds no "]" is ignored. Only the first section of a name counts, and in it
+// the first key of a name. A value wrapped in a matching pair of quotes (both
+// ' or both ") loses them, and is cut to 2047 bytes.
+#ifndef QELT_BASE_SETTINGS_FILE_H_
+#define QELT_BASE_SETTINGS_FILE_H_
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What an editor may put before the first line of a UTF-8 file.
+inline constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+class SettingsFile {
+ public:
+  // The keys of `text`, the content of the file `path`.
+  SettingsFile(std::string path, const std::string& text);
+
+  // The file the keys come from, for messages that name it.
+  const std::string& path() const { return path_; }
+
+  // The value of `key` in `section`; none when the section or the key is
+  // missing, or the value is empty: an empty value counts as no key.
+  std::optional<std::string> Value(const std::string& section, const std::string& key) const;
+
+  // The value of `key` in `section` as the system's profile call gives it:
+  // an empty value is the empty text; `default_value` when the section or
+  // the key is missing, cut to 2047 bytes like a value.
+  std::string ValueOr(const std::string& section, const std::string& key,
+                      const std::string& default_value) const;
+
+ private:
+  struct Section {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> keys;  // name, value; in file order
+  };
+
+  const std::string* Find(const std::string& section, const std::string& key) const;
+
+  std::string path_;
+  std::vector<Section> sections_;  // in file order; a repeated name too
+};
+
+#endif  // QELT_BASE_SETTINGS_FILE_H_
