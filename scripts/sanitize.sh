@@ -33,8 +33,8 @@ ASAN_OPTIONS+=:detect_stack_use_after_return=1
 #   memory, so a process under an address-space or data limit can't even
 #   start; the tests of exhausted and of little memory run in the plain
 #   build only.
-under_ptrace='ResultFileFakeTest\.(SyncedBefore.*|WhereUnnamedFilesAreRefused)|SettingsFileFakeTest\.TheFileIsReadOnce'
-address_limit='(LimitsTest|FailedRunServerTest)\.(ExhaustedMemory|ALarge.*InLittleMemory)'
+under_ptrace='(ResultFileFakeTest|SpillFileFakeTest)\.(SyncedBefore.*|WhereUnnamedFilesAreRefused)|SettingsFileFakeTest\.TheFileIsReadOnce|ResultRoadTest\.SystemCallFailures.*'
+address_limit='(LimitsTest|FailedRunServerTest)\.(ExhaustedMemory|ALarge.*InLittleMemory|ABlobResultInTheMemoryOf.*)'
 
 cd build-asan
 status=0

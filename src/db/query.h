@@ -9,7 +9,8 @@
 //   Open() (prepares, binds the markers, opens the cursor and fetches row 1)
 //     or Execute() (prepares, binds, executes without a cursor);
 //   FetchAll() (every complete block of rows handed to a taker as it fills,
-//     or all rows kept); RowCount(); TakeBlock() for kept rows, oldest first;
+//     or all rows kept, those beyond a few MiB in a temporary file);
+//     RowCount(); TakeBlock() for kept rows, oldest first;
 //   Close() and ReleaseStatement() at the tear-down.
 // The query never starts, commits or rolls back its transaction.
 //
@@ -19,7 +20,9 @@
 // anything is executed, "Column {name} has the type {type}, which qelt can't
 // write; ..." for a result column that has no text form), EDatabaseError for
 // field names ("Eine Komponente mit der Bezeichnung {name} existiert bereits",
-// "Feldname fehlt"), and the database error for every failed client call.
+// "Feldname fehlt"), the database error for every failed client call, and
+// EInOutError from fetching and TakeBlock() when kept rows can't be written
+// to or read from their temporary file (RecordCache).
 #ifndef QELT_DB_QUERY_H_
 #define QELT_DB_QUERY_H_
 

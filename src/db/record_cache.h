@@ -15,6 +15,17 @@
 // A row that was begun but not committed (its capture failed) is not counted
 // and is overwritten by the next BeginRow(). The row count counts every
 // committed row, whether its block is still held or was taken.
+//
+// Memory stays small however many rows are held: once the full blocks held
+// pass a few MiB, the next full blocks go to a spill file (platform.h) until
+// it is read empty again, and TakeBlock() reads each back, whole and in its
+// turn. A reader that takes every block as it fills never makes the cache
+// spill. Reset() drops the file with the rows.
+//
+// Errors: BeginRow() and TakeBlock() raise EInOutError with the run-time
+// error number when the spill file can't be created, written or read
+// ("Zu wenig Speicherplatz" for a full temporary directory); the cache then
+// holds what it held before the call. std::bad_alloc passes through.
 #ifndef QELT_DB_RECORD_CACHE_H_
 #define QELT_DB_RECORD_CACHE_H_
 
@@ -24,6 +35,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+namespace platform {
+class SpillFile;
+}
 
 class RowBlock {
  public:
@@ -54,6 +69,11 @@ class RecordCache {
  public:
   static constexpr size_t kRowsPerBlock = 1000;
 
+  RecordCache();
+  ~RecordCache();
+  RecordCache(const RecordCache&) = delete;
+  RecordCache& operator=(const RecordCache&) = delete;
+
   void Reset(size_t field_count);
 
   // Room for one more row's slots and null flags, not yet counted.
@@ -65,6 +85,8 @@ class RecordCache {
   uint64_t StoreText(const char* data, size_t size);
 
   size_t row_count() const { return row_count_; }
+  // The memory its blocks in memory take, the newest included.
+  size_t held_bytes() const;
   // True when the newest block takes no further row.
   bool LastBlockFull() const;
 
@@ -73,9 +95,22 @@ class RecordCache {
   std::unique_ptr<RowBlock> TakeBlock();
 
  private:
+  // Appends the newest block, full, to the spill file.
+  void Spill(const RowBlock& block);
+  std::unique_ptr<RowBlock> ReadBack();
+
   size_t field_count_ = 0;
   size_t row_count_ = 0;
+  // The blocks in memory, oldest first. While the spill file holds blocks,
+  // the first `ahead_` of them come before those, and the newest after them.
   std::deque<std::unique_ptr<RowBlock>> blocks_;
+  size_t ahead_ = 0;
+  // The spill file, made at the first spill; the blocks it holds lie between
+  // `read_at_` and `write_at_`.
+  std::unique_ptr<platform::SpillFile> file_;
+  size_t spilled_ = 0;
+  uint64_t read_at_ = 0;
+  uint64_t write_at_ = 0;
   // The text size of the block filled last: the next one starts with room
   // for as much, so its text is seldom moved while it grows.
   size_t text_hint_ = 0;

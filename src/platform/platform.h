@@ -202,6 +202,44 @@ bool NamesForeignStream(const std::string& path);
 // report them as unavailable. Called first thing in the process.
 void NoteInheritedDescriptors();
 
+// ---- Spill file ------------------------------------------------------------------
+
+// A temporary file for data that waits its turn outside memory: the record
+// cache writes rows there that it can't keep in memory and reads them back
+// in order. No other process sees it, and nothing of it outlives the process,
+// however the process ends: on Linux it has no name (O_TMPFILE), or, on a
+// file system that refuses unnamed files, a name that is removed as soon as
+// the file is open; on Windows it is deleted when its handle closes, by the
+// system at the process's end too. It lies in the temporary directory: TMPDIR,
+// else /tmp (Windows: the system's temporary path, from TMP or TEMP).
+//
+//   SpillFile file;
+//   int error = file.Create();
+//   error = file.WriteAt(offset, data, size) ...   the caller keeps the offsets
+//   error = file.ReadAt(offset, data, size) ...    reads back what was written
+//   ~SpillFile()                                   closes, and so removes, it
+//
+// Each call returns 0, or the run-time error number of the failed step: 101
+// for a full disk (a write that makes no progress counts as one), 100 for a
+// read that meets the end of the file first. A failed write may have written
+// part of its bytes; the caller writes there again. Calls come from one
+// thread at a time.
+class SpillFile {
+ public:
+  SpillFile();
+  ~SpillFile();
+  SpillFile(const SpillFile&) = delete;
+  SpillFile& operator=(const SpillFile&) = delete;
+
+  int Create();
+  int WriteAt(uint64_t offset, const char* data, size_t size);
+  int ReadAt(uint64_t offset, char* data, size_t size);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // ---- Settings file -------------------------------------------------------------
 
 // Sets *text to the text of the settings file `file`, read in one go, and

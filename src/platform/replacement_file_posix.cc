@@ -15,6 +15,7 @@
 #include "platform/descriptors_posix.h"
 #include "platform/error_number_posix.h"
 #include "platform/platform.h"
+#include "platform/temporary_directory_posix.h"
 
 namespace platform {
 
@@ -75,11 +76,6 @@ std::string NameOf(const std::string& path) { return path.substr(path.rfind('/')
 std::string NextTemporaryName() {
   static unsigned counter = 0;
   return TemporaryName(static_cast<unsigned long>(getpid()), ++counter);
-}
-
-std::string TemporaryDirectory() {
-  const char* dir = std::getenv("TMPDIR");
-  return dir && *dir ? dir : "/tmp";
 }
 
 // The descriptor a path names when it names an open stream of this process:

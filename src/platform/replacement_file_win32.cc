@@ -9,6 +9,7 @@
 #include "base/temporary_name.h"
 #include "platform/module_path_win32.h"
 #include "platform/platform.h"
+#include "platform/temporary_directory_win32.h"
 
 namespace platform {
 
@@ -50,12 +51,6 @@ std::string DirectoryOf(const std::string& path) {
   if (n == 0 || n >= sizeof full) return "";
   std::string full_path(full, n);
   return full_path.substr(0, DirectoryLength(full_path));
-}
-
-std::string TemporaryDirectory() {
-  char dir[MAX_PATH + 1];
-  DWORD n = GetTempPathA(sizeof dir, dir);
-  return n == 0 || n >= sizeof dir ? "" : std::string(dir, n);
 }
 
 bool SameDirectory(const std::string& a, const std::string& b) {

@@ -26,7 +26,7 @@ class FailedRunServerTest : public ::testing::Test {
         "CREATE TABLE MARKS (ID INTEGER);\n"
         "SET TERM ^ ;\n"
         // Rows of 32000 bytes each and a blob column, so that the rows are
-        // all held until the last one is fetched.
+        // all fetched before the first line is formed.
         "CREATE PROCEDURE WIDE (WANTED INTEGER) RETURNS (C CHAR(32000), B BLOB) AS\n"
         "  DECLARE I INTEGER = 0;\n"
         "BEGIN\n"
@@ -155,7 +155,13 @@ TEST_F(FailedRunServerTest, EveryFailureEndsWithOneAndTheReport) {
 TEST_F(FailedRunServerTest, ExhaustedMemoryEndsWithOneAndTheReport) {
   ProcessOptions options;
   options.arguments = {database_, "SYSDBA", password_, "select * from wide(10000)"};
-  options.memory_limit = size_t{256} << 20;
+  // Rows wait outside memory, so a run needs little more than the client
+  // library and its buffers for rows of 32000 bytes; 32 MiB of address space
+  // is less. One malloc arena: glibc reserves 64 MiB of address space for a
+  // further thread's arena while the limit leaves room, which would make the
+  // point of failure a matter of timing.
+  options.memory_limit = size_t{32} << 20;
+  options.environment = {{"MALLOC_ARENA_MAX", "1"}};
   ExpectEndedWithOne(program_.Run(options), Report("EOutOfMemory", "Zu wenig Arbeitsspeicher"));
 }
 

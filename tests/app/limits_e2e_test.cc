@@ -227,6 +227,52 @@ TEST(LimitsTest, ALargeBlobResultInLittleMemory) {
   }));
 }
 
+// A result with a blob column is fetched whole before its lines are formed
+// (each blob is read as its line is formed); the rows beyond a few MiB wait
+// in a temporary file. 400,000 rows of 400 bytes, 160 MB when fetched, go out
+// in the address space that the same rows without the blob need.
+TEST(LimitsTest, ABlobResultInTheMemoryOfTheSameRowsWithoutIt) {
+  const int rows = 400000;
+  TempDir data;
+  const std::string database = data.File("rows.fdb");
+  CreateDatabase(database,
+                 "SET TERM ^ ;\n"
+                 "CREATE PROCEDURE ROWS_OF (N INTEGER)\n"
+                 "  RETURNS (ID INTEGER, V VARCHAR(400), B BLOB) AS BEGIN\n"
+                 "  ID = 1;\n"
+                 "  WHILE (ID <= N) DO BEGIN\n"
+                 "    V = RPAD('v' || ID, 390, 'x'); SUSPEND; ID = ID + 1;\n"
+                 "  END\n"
+                 "END^\n"
+                 "SET TERM ; ^\n");
+  ProgramDir program;
+  for (const bool blob : {false, true}) {
+    SCOPED_TRACE(blob ? "with the blob" : "without it");
+    ProcessOptions options;
+    options.arguments = {database, "SYSDBA", "masterkey",
+                         std::string("select id, v") + (blob ? ", b" : "") + " from rows_of(" +
+                             std::to_string(rows) + ")"};
+    // Without the blob the run needs about 120 MiB of address space, and
+    // 290 MiB when every row is held in memory.
+    options.memory_limit = size_t{200} << 20;
+    // One malloc arena: glibc reserves 64 MiB of address space for each
+    // further thread's arena while the limit leaves room, which makes what
+    // fails a matter of timing.
+    options.environment = {{"MALLOC_ARENA_MAX", "1"}};
+    ProcessResult r = program.Run(options);
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_NE(r.output.find("> Found SQL Result: 400000 rows"), std::string::npos);
+    int row = 0;
+    EXPECT_TRUE(FileHolds(program.File("qeltresult.txt"), [&](std::string* line) {
+      if (row++ == rows) return false;
+      std::string value = "v" + std::to_string(row);
+      *line = std::to_string(row) + "\t" + value + std::string(390 - value.size(), 'x') +
+              (blob ? "\t" : "") + "\r\n";
+      return true;
+    }));
+  }
+}
+
 // A result that does not fit on its file system: the write fails, fetching
 // stops soon after (not at the last row), the new file is removed and the
 // earlier result stays whole; nothing is committed.
@@ -266,6 +312,46 @@ TEST(LimitsTest, AFullFileSystemKeepsTheEarlierResult) {
   EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail) << out;
   EXPECT_LT(fake.LinesOf("isc_dsql_fetch").size(), kRows / 2);
   EXPECT_FALSE(fake.EndsAnythingAfter(0));
+}
+
+// The rows of a blob result waiting in a temporary directory that is full:
+// the run ends with the cause, nothing is committed, the earlier result
+// stays, and no file is left behind.
+TEST(LimitsTest, AFullTemporaryDirectoryEndsTheRun) {
+  ProcessOptions probe;
+  probe.arguments = {"-m", "true"};
+  if (RunProcess("/usr/bin/unshare", probe).exit_status != 0) GTEST_SKIP() << "no namespaces";
+  // 6 MB of rows: more than the cache keeps in memory.
+  std::string script =
+      "statement\n  column ID SQL_LONG\n  column V SQL_VARYING len=30000\n"
+      "  column B SQL_BLOB nullable\n";
+  for (int i = 1; i <= 200; ++i) {
+    script += "  row " + std::to_string(i) + " \"" + std::string(30000, 'v') + "\" NULL\n";
+  }
+  FakeRun fake(script);
+  WriteFile(fake.program().File("qeltresult.txt"), "earlier");
+  const std::string dir = fake.program().File("tmp");
+  ProcessOptions options;
+  // A 64 KiB file system, private to this run, as its temporary directory.
+  options.arguments = {"-m",
+                       "sh",
+                       "-c",
+                       "mkdir -p '" + dir + "' && mount -t tmpfs -o size=64k tmpfs '" + dir +
+                           "' && TMPDIR='" + dir + "' \"$0\" \"$@\"; echo \"status=$?\"; ls -A '" +
+                           dir + "'",
+                       fake.program().program(),
+                       "db.fdb",
+                       "SYSDBA",
+                       "masterkey",
+                       "select * from t"};
+  options.environment = fake.Environment();
+  options.working_directory = fake.program().path();
+  ProcessResult r = RunProcess("/usr/bin/unshare", options);
+  std::string tail = Report("EInOutError", "Zu wenig Speicherplatz") + "status=1\n";
+  std::string out = Masked(r.output);
+  EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail) << out;
+  EXPECT_FALSE(fake.EndsAnythingAfter(0));
+  EXPECT_TRUE(ResultOf(fake) == "earlier");
 }
 
 }  // namespace

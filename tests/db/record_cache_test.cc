@@ -96,6 +96,58 @@ TEST(RecordCacheTest, ABlockOfLongRowsHoldsFewerRows) {
   }
 }
 
+// Rows held beyond a few MiB wait in the spill file: memory stays small for
+// 30 MB of rows, and every block comes back whole, slots, nulls and text,
+// in its order.
+TEST(RecordCacheTest, ManyRowsAreHeldInLittleMemory) {
+  const size_t max_held = size_t{8} << 20;
+  RecordCache cache;
+  cache.Reset(2);
+  for (size_t row = 0; row < 50000; row += 500) {
+    Fill(&cache, row, row + 500);
+    ASSERT_LT(cache.held_bytes(), max_held) << row;
+  }
+  size_t next_row = 0;
+  EXPECT_EQ(TakeAndCheck(&cache, &next_row), std::vector<size_t>(50, 1000));
+  EXPECT_EQ(next_row, 50000u);
+  EXPECT_EQ(cache.row_count(), 50000u);
+}
+
+// Blocks taken while others are still held and spilled: those in memory
+// before the file, the file's, and the newest come in row order, also after
+// the file was read empty and filled again, and with a new block whose first
+// row is not committed.
+TEST(RecordCacheTest, BlocksTakenWhileSpillingComeInOrder) {
+  RecordCache cache;
+  cache.Reset(2);
+  size_t next_row = 0;
+  auto take = [&](size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      std::unique_ptr<RowBlock> block = cache.TakeBlock();
+      ASSERT_NE(block, nullptr) << next_row;
+      CheckBlock(*block, &next_row);
+    }
+  };
+  Fill(&cache, 0, 12000);
+  take(2);
+  Fill(&cache, 12000, 20000);
+  take(10);
+  Fill(&cache, 20000, 30500);
+  take(15);
+  EXPECT_EQ(TakeAndCheck(&cache, &next_row).size(), 4u);
+  EXPECT_EQ(next_row, 30500u);
+
+  // Read empty, the file takes the next blocks again.
+  Fill(&cache, 30500, 60500);
+  take(3);
+  uint8_t* nulls;
+  cache.BeginRow(&nulls);
+  EXPECT_EQ(TakeAndCheck(&cache, &next_row).size(), 27u);
+  EXPECT_EQ(next_row, 60500u);
+  EXPECT_EQ(cache.TakeBlock(), nullptr);
+  EXPECT_EQ(cache.row_count(), 60500u);
+}
+
 TEST(RecordCacheTest, AnUncommittedRowIsNotCounted) {
   RecordCache cache;
   cache.Reset(2);

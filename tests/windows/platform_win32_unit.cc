@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "base/settings_file.h"
 #include "export/result_road.h"
 #include "platform/platform.h"
@@ -277,6 +278,47 @@ TEST(SameFileTest, NamesOfOneFile) {
   EXPECT_TRUE(platform::SameFile(dir.File("a.txt"), dir.File("A.TXT")));
   EXPECT_FALSE(platform::SameFile(dir.File("a.txt"), dir.File("b.txt")));
   EXPECT_FALSE(platform::SameFile(dir.File("a.txt"), dir.File("missing.txt")));
+}
+
+// ---- The spill file ----
+
+// While it is open no one else can open it; once closed it is gone.
+TEST(SpillFileTest, ReadBackWhereWrittenAndGoneWhenClosed) {
+  TempDirectory dir;
+  const std::string pattern = dir.File("qelt-spill-*");
+  {
+    char old[MAX_PATH + 1];
+    const DWORD had = GetEnvironmentVariableA("TMP", old, sizeof old);
+    SetEnvironmentVariableA("TMP", dir.File("").c_str());
+    platform::SpillFile file;
+    const int created = file.Create();
+    SetEnvironmentVariableA("TMP", had > 0 && had < sizeof old ? old : nullptr);
+    ASSERT_EQ(created, 0);
+
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    FindClose(search);
+    EXPECT_FALSE(OpenFile(dir.File(entry.cFileName), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)
+                     .ok());
+
+    const std::string large(3 << 20, 'L');
+    ASSERT_EQ(file.WriteAt(0, "abc", 3), 0);
+    ASSERT_EQ(file.WriteAt(3, large.data(), large.size()), 0);
+    ASSERT_EQ(file.WriteAt(1, "BC", 2), 0);
+    std::string back(6, '\0');
+    ASSERT_EQ(file.ReadAt(0, &back[0], back.size()), 0);
+    EXPECT_EQ(back, "aBCLLL");
+    std::string tail(large.size(), '\0');
+    ASSERT_EQ(file.ReadAt(3, &tail[0], tail.size()), 0);
+    EXPECT_TRUE(tail == large);
+    EXPECT_EQ(file.ReadAt(large.size(), &back[0], back.size()), io_error::kReadPastEnd);
+  }
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+  EXPECT_EQ(search, INVALID_HANDLE_VALUE);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
 }
 
 // ---- The settings file ----
