@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "base/ascii.h"
 #include "base/errors.h"
 #include "base/text_lines.h"
 #include "db/client_library.h"
@@ -152,23 +151,15 @@ void Query::MakeColumnDefinitions() {
     Field field;
     const ColumnUse use = FieldForColumn(outputs_[i], i, &field);
     if (use == ColumnUse::kRefused && refused_column_ < 0) refused_column_ = i;
-    if (use != ColumnUse::kField) continue;
-    for (const Field& earlier : column_definitions_) {
-      if (EqualsIgnoringAsciiCase(earlier.name, field.name)) {
-        throw EDatabaseError("Eine Komponente mit der Bezeichnung " + field.name +
-                             " existiert bereits");
-      }
-    }
-    column_definitions_.push_back(std::move(field));
+    // Names may repeat or be empty: the rows are written by position, and a
+    // header gives each name as the server does.
+    if (use == ColumnUse::kField) column_definitions_.push_back(std::move(field));
   }
 }
 
 void Query::CreateFields() {
   // A column without a text would leave the line a value short.
   if (refused_column_ >= 0) throw EIBClientError(RefusedColumnMessage(outputs_[refused_column_]));
-  for (const Field& definition : column_definitions_) {
-    if (definition.name.empty()) throw EDatabaseError("Feldname fehlt");
-  }
   fields_ = column_definitions_;
 }
 

@@ -17,9 +17,9 @@
 // "Not permitted", "Unknown error", "use Open for a Select Statement",
 // "XSQLDA index out of range", "SQL Parse Error: ..."; from Open(), before
 // anything is executed, "Column {name} has the type {type}, which qelt can't
-// write; ..." for a result column that has no text form), EDatabaseError for
-// field names ("Eine Komponente mit der Bezeichnung {name} existiert bereits",
-// "Feldname fehlt"), and the database error for every failed client call.
+// write; ..." for a result column that has no text form), and the database
+// error for every failed client call. Column names are never checked: they
+// may repeat or be empty.
 #ifndef QELT_DB_QUERY_H_
 #define QELT_DB_QUERY_H_
 

@@ -294,28 +294,29 @@ TEST(FieldsFakeTest, ManyDecimalsAreRoundedOnce) {
   }
 }
 
-TEST(FieldsFakeTest, FieldNamesThatAreRefused) {
+// Rows are written by position: names may repeat, differ in letter case
+// only, or be empty. A header gives each name as the server does.
+TEST(FieldsFakeTest, FieldNamesMayRepeatOrBeEmpty) {
   struct Case {
     std::string columns;
-    std::string message;
+    std::string result;  // with Header=Yes
   };
   const Case cases[] = {
-      {"  column ID SQL_LONG\n  column id SQL_LONG\n",
-       "Eine Komponente mit der Bezeichnung id existiert bereits"},
-      {"  column ID SQL_LONG\n  column X SQL_ARRAY\n  column ID SQL_LONG\n",
-       "Eine Komponente mit der Bezeichnung ID existiert bereits"},
-      {"  column \"\" SQL_LONG\n", "Feldname fehlt"},
+      {"  column ID SQL_LONG\n  column id SQL_LONG\n  row 1 2\n", "ID\tid\r\n1\t2\r\n"},
+      {"  column ID SQL_LONG\n  column X SQL_ARRAY\n  column ID SQL_LONG\n  row 1 0 2\n",
+       "ID\tID\r\n1\t2\r\n"},
+      {"  column \"\" SQL_LONG\n  column \"\" SQL_LONG\n  row 1 2\n", "\t\r\n1\t2\r\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    FakeRun fake("statement\n" + c.columns);
-    ProcessResult r = fake.Run(Select());
-    EXPECT_EQ(r.exit_status, 1);
-    std::string tail = Report("EDatabaseError", c.message);
-    EXPECT_EQ(Tail(r, tail.size()), tail);
-    // Refused before anything is executed.
-    for (const std::string& name : fake.CallNames()) EXPECT_NE(name, "isc_dsql_execute2");
-    EXPECT_FALSE(fake.EndsAnythingAfter(0));
+    SCOPED_TRACE(c.result);
+    for (bool header : {false, true}) {
+      FakeRun fake("statement\n" + c.columns);
+      WriteFile(fake.program().File("qelt.ini"), header ? "[SELECT]\nHeader=Yes\n" : "");
+      ProcessResult r = fake.Run(Select());
+      EXPECT_EQ(r.exit_status, 0) << r.output;
+      const std::string rows = c.result.substr(c.result.find("\r\n") + 2);
+      EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), header ? c.result : rows);
+    }
   }
 }
 
