@@ -87,7 +87,6 @@ std::string Query::SqlText() const { return JoinSqlLines(sql_); }
 void Query::SqlChanged() {
   Close();
   if (statement_ != 0) ReleaseStatement();
-  parameters_ = DeriveParameterList(SqlText());
 }
 
 // ---- Preparing ----
@@ -140,6 +139,7 @@ void Query::Prepare() {
     throw;
   }
   marker_names_ = std::move(scan.marker_names);
+  parameters_ = std::move(scan.parameters);
   sent_text_ = std::move(scan.sent_text);
   MakeColumnDefinitions();
 }
@@ -163,8 +163,10 @@ void Query::CreateFields() {
   fields_ = column_definitions_;
 }
 
-// Every marker the parameter list names is set to NULL: by position, and
-// every other nullable marker written with the same name.
+// Every parameter (each ":" marker) sets the marker at its position to NULL,
+// and every other nullable marker written with the same name. The server may
+// still describe fewer inputs than the scan found markers, as for a ":" in a
+// "--" comment, which the scan does not know.
 void Query::BindMarkers() {
   for (size_t i = 0; i < parameters_.size(); ++i) {
     if (i >= marker_names_.size() || static_cast<int>(i) >= inputs_.count()) {

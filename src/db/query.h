@@ -43,8 +43,8 @@ class Query {
   Query(Database* database, Transaction* transaction)
       : database_(database), transaction_(transaction) {}
 
-  // Setting the lines closes the query, releases a prepared statement and
-  // derives the parameter list from the new text.
+  // Setting the lines closes the query and releases a prepared statement.
+  // Preparing scans the text for its markers and parameters.
   void ClearSql();
   void AddSqlLine(std::string line);
   void SetSqlLines(std::vector<std::string> lines);
@@ -104,11 +104,11 @@ class Query {
   Transaction* transaction_;
 
   std::vector<std::string> sql_;
-  std::vector<std::string> parameters_;
 
   isc_stmt_handle statement_ = 0;
   int kind_ = 0;
   std::vector<std::string> marker_names_;
+  std::vector<std::string> parameters_;
   std::string sent_text_;
   Descriptor inputs_;
   Descriptor outputs_;

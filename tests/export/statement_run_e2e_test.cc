@@ -91,7 +91,6 @@ TEST_F(StatementRunTest, RefusedTexts) {
        "SQL Parse Error:\r\n\r\nEOF in string detected"},
       {"select * from t /* open", "EIBClientError",
        "SQL Parse Error:\r\n\r\nEOF in comment detected"},
-      {"select * from t /* :ID */", "EIBClientError", "XSQLDA index out of range"},
       {"select * from t -- it's", "EIBClientError",
        "SQL Parse Error:\r\n\r\nEOF in string detected"},
       {"   ", "EIBClientError", "Empty SQL Statement"},
