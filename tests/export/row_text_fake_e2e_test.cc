@@ -1,5 +1,5 @@
 // Row text as the client library sees it: blob reads, values that can't be
-// held, field names, and the settings file.
+// held, exact numerics, field names, and the settings file.
 #include <gtest/gtest.h>
 
 #include "fake_run.h"
@@ -320,6 +320,35 @@ TEST(FieldsFakeTest, FieldNamesMayRepeatOrBeEmpty) {
   }
 }
 
+// An exact numeric of up to four decimals is written exactly from the
+// integer the column holds, whatever its size: the largest and smallest
+// integers of 64 bits at each scale.
+TEST(FieldsFakeTest, ScaledDecimalsAreExactAtEverySize) {
+  struct Case {
+    const char* column;
+    const char* value;  // as the script holds it
+    const char* text;
+  };
+  const Case cases[] = {
+      {"SQL_INT64 scale=-1", "922337203685477580.7", "922337203685477580.7"},
+      {"SQL_INT64 scale=-1", "-922337203685477580.8", "-922337203685477580.8"},
+      {"SQL_INT64 scale=-2", "92233720368547758.07", "92233720368547758.07"},
+      {"SQL_INT64 scale=-2", "922337203685477.59", "922337203685477.59"},
+      {"SQL_INT64 scale=-2", "1000000000000000.00", "1000000000000000"},
+      {"SQL_INT64 scale=-3", "-9223372036854775.808", "-9223372036854775.808"},
+      {"SQL_INT64 scale=-4", "922337203685477.5807", "922337203685477.5807"},
+      {"SQL_LONG scale=-2", "-21474836.48", "-21474836.48"},
+      {"SQL_SHORT scale=-4", "3.2767", "3.2767"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.value);
+    FakeRun fake(std::string("statement\n  column N ") + c.column + "\n  row " + c.value + "\n");
+    ProcessResult r = fake.Run(Select());
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), std::string(c.text) + "\r\n");
+  }
+}
+
 // A value that can't be held fails its fetch: on row 1 the open, on a later
 // row the fetching of the rest; both end the run.
 TEST(FieldsFakeTest, ValuesThatCantBeHeld) {
@@ -334,8 +363,6 @@ TEST(FieldsFakeTest, ValuesThatCantBeHeld) {
       {"SQL_TYPE_DATE", "x:2c5f2d00", "EIBClientError", "Invalid data conversion"},
       // 25 hours after midnight.
       {"SQL_TYPE_TIME", "x:00e9a435", "EIBClientError", "Invalid data conversion"},
-      // A NUMERIC(18,1) beyond the ten-thousandths' range.
-      {"SQL_INT64 scale=-1", "922337203685477580.7", "EIBClientError", "Invalid data conversion"},
   };
   for (const Case& c : cases) {
     for (int bad_row : {1, 3}) {
