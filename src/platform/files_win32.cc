@@ -1,4 +1,4 @@
-// Program path, file search and file reading on Windows.
+// Program path, the test for a file and file reading on Windows.
 #include <windows.h>
 
 #include <algorithm>
@@ -14,6 +14,9 @@ namespace {
 // Reads and writes go in pieces a DWORD can count.
 constexpr size_t kMaxPiece = 1u << 30;
 
+// The least room the reading starts with.
+constexpr size_t kFirstRoom = 65536;
+
 }  // namespace
 
 std::string ProgramDirectory() {
@@ -21,18 +24,11 @@ std::string ProgramDirectory() {
   return path.substr(0, DirectoryLength(path));
 }
 
-bool FindPlainFile(const std::string& pattern) {
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-  // The conversion to an MS-DOS date fails outside 1980 to 2107.
-  FILETIME local;
-  WORD dos_date;
-  WORD dos_time;
-  return FileTimeToLocalFileTime(&entry.ftLastWriteTime, &local) &&
-         FileTimeToDosDateTime(&local, &dos_date, &dos_time);
+// Asked for its attributes rather than searched for, the name is taken as it
+// stands: "*" and "?" make it no file name at all instead of a pattern.
+bool FindPlainFile(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool ReadWholeFile(const std::string& name, std::string* content) {
@@ -41,25 +37,32 @@ bool ReadWholeFile(const std::string& name, std::string* content) {
   HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  // The size only tells how much room to start with: a pipe has none, and
+  // the reading goes on to the end. A byte of room beyond the size lets the
+  // read that finds the end of a file need no more.
   LARGE_INTEGER size;
-  bool ok = GetFileSizeEx(file, &size) != 0;
-  if (ok) {
-    size_t start = content->size();
-    size_t total = static_cast<size_t>(size.QuadPart);
-    content->resize(start + total);
-    size_t done = 0;
-    while (done < total) {
-      DWORD piece = static_cast<DWORD>(std::min(total - done, kMaxPiece));
-      DWORD read = 0;
-      if (!ReadFile(file, &(*content)[start + done], piece, &read, nullptr)) {
-        ok = false;
-        break;
-      }
-      if (read == 0) break;  // the file shrank since it was measured
-      done += read;
+  const size_t known = GetFileSizeEx(file, &size) ? static_cast<size_t>(size.QuadPart) : 0;
+  const size_t start = content->size();
+  size_t room = std::max(known + 1, kFirstRoom);
+  size_t done = 0;
+  bool ok = true;
+  content->resize(start + room);
+  for (;;) {
+    if (done == room) {
+      room *= 2;
+      content->resize(start + room);
     }
-    content->resize(start + done);
+    DWORD piece = static_cast<DWORD>(std::min(room - done, kMaxPiece));
+    DWORD read = 0;
+    if (!ReadFile(file, &(*content)[start + done], piece, &read, nullptr)) {
+      // A pipe whose writer has gone has come to its end.
+      ok = GetLastError() == ERROR_BROKEN_PIPE;
+      break;
+    }
+    if (read == 0) break;
+    done += read;
   }
+  content->resize(start + done);
   CloseHandle(file);
   return ok;
 }

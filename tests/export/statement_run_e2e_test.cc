@@ -159,13 +159,9 @@ TEST_F(StatementRunTest, EmptySqlFilesAreRefused) {
   EXPECT_EQ(QueryValue(database_, "select count(*) from t"), "3");
 }
 
-TEST_F(StatementRunTest, NamesThatAreNoPlainFilesAreSqlText) {
-  // A directory, and a file last written before 1980.
+TEST_F(StatementRunTest, NamesThatAreNoFilesAreSqlText) {
   mkdir(data_.File("adir").c_str(), 0755);
-  WriteFile(data_.File("old.sql"), "insert into t values (9, 'nine')");
-  struct utimbuf old_time = {315000000, 315000000};  // December 1979
-  utime(data_.File("old.sql").c_str(), &old_time);
-  for (const std::string name : {"adir", "old.sql"}) {
+  for (const std::string name : {"adir", "missing.sql"}) {
     SCOPED_TRACE(name);
     ProcessResult r = Run(name);
     EXPECT_EQ(r.exit_status, 1);
@@ -175,13 +171,88 @@ TEST_F(StatementRunTest, NamesThatAreNoPlainFilesAreSqlText) {
   EXPECT_EQ(QueryValue(database_, "select count(*) from t"), "3");
 }
 
-TEST_F(StatementRunTest, AWildcardMatchingAFileCantBeOpened) {
-  WriteFile(data_.File("query.sql"), "select * from t");
-  ProcessResult r = Run("que?y.*");
+// A file is a file whatever its time stamp, a byte-order mark before its
+// first line is no part of the SQL, and it is read to its end, also when no
+// size can be known of it in advance.
+TEST_F(StatementRunTest, SqlFilesOfEveryKind) {
+  struct Stamped {
+    const char* name;
+    time_t time;
+  };
+  const Stamped stamped[] = {
+      {"epoch.sql", 1},                 // 1970-01-01 00:00:01 UTC
+      {"before1980.sql", 315000000},    // December 1979
+      {"after2107.sql", 4356000000LL},  // January 2108
+  };
+  int id = 20;
+  for (const Stamped& file : stamped) {
+    SCOPED_TRACE(file.name);
+    const std::string sql = "insert into t values (" + std::to_string(++id) + ", 'stamped')";
+    WriteFile(data_.File(file.name), sql);
+    struct utimbuf times = {file.time, file.time};
+    ASSERT_EQ(utime(data_.File(file.name).c_str(), &times), 0);
+    ProcessResult r = Run(file.name);
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(AfterInit(r, file.name),
+              Lines({std::string("> Loading SQL from File \"") + file.name + "\""}) +
+                  SqlEcho(sql + "\r\n") + Lines({"> Ready.", ""}));
+  }
+  EXPECT_EQ(QueryValue(database_, "select count(*) from t where name = 'stamped'"), "3");
+
+  WriteFile(data_.File("bom.sql"), "\xEF\xBB\xBFselect name\r\nfrom t where id = 2\r\n");
+  ProcessResult r = Run("bom.sql");
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(AfterInit(r, "bom.sql"),
+            Lines({"> Loading SQL from File \"bom.sql\""}) +
+                SqlEcho("select name\r\nfrom t where id = 2\r\n") +
+                Lines({"> Found SQL Result: 1 rows",
+                       "> Writing Result to: \"" + program_.File("qeltresult.txt") + "\"",
+                       "> Ready.", ""}));
+  EXPECT_EQ(ReadFile(program_.File("qeltresult.txt")), "two\r\n");
+
+  // Standard input as a pipe, and a pipe of the shell's <(...), longer than
+  // a pipe holds at once.
+  const std::string long_sql =
+      "select id from t where id = 1" + std::string(100000, ' ') + "\nor id = 3";
+  ProcessOptions options;
+  options.arguments = {database_, "SYSDBA", "masterkey", "/dev/stdin"};
+  options.input = long_sql;
+  r = program_.Run(options);
+  EXPECT_EQ(r.exit_status, 0) << r.output.substr(0, 2000);
+  EXPECT_EQ(ReadFile(program_.File("qeltresult.txt")), "1\r\n3\r\n");
+
+  ProcessOptions shell;
+  shell.arguments = {"-c", "\"$0\" \"$1\" SYSDBA masterkey <(printf %s \"$2\")", program_.program(),
+                     database_, "select name from t where id = 3"};
+  r = RunProcess("/bin/bash", shell);
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_NE(r.output.find("> Loading SQL from File \"/dev/fd/"), std::string::npos) << r.output;
+  EXPECT_EQ(ReadFile(program_.File("qeltresult.txt")), "12:30\r\n");
+}
+
+// SQL text is never a pattern of file names: only a file of exactly the
+// argument's name is loaded.
+TEST_F(StatementRunTest, OnlyAFileOfExactlyTheNameIsLoaded) {
+  WriteFile(data_.File("select id from t"), "insert into t values (99, 'from a file')");
+  WriteFile(data_.File("query.sql"), "insert into t values (98, 'from a file')");
+  ProcessResult r = Run("select * from t");
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_EQ(r.output.find("> Loading"), std::string::npos) << r.output;
+  EXPECT_EQ(ReadFile(program_.File("qeltresult.txt")), "1\tone\r\n2\ttwo\r\n3\t12:30\r\n");
+
+  r = Run("que?y.*");
   EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(AfterInit(r, "que?y.*"),
-            Lines({"> Loading SQL from File \"que?y.*\""}) +
-                Report("EFOpenError", "Datei que?y.* kann nicht geöffnet werden"));
+  std::string rest = AfterInit(r, "que?y.*");
+  EXPECT_EQ(rest.rfind(SqlEcho("que?y.*\r\n") + "Exception EIBInterBaseError", 0), 0u) << rest;
+  EXPECT_EQ(QueryValue(database_, "select count(*) from t where id > 90"), "0");
+
+  // A file whose name holds "*" is loaded by that very name.
+  WriteFile(data_.File("select * from t order by id"), "select name from t where id = 2");
+  r = Run("select * from t order by id");
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_NE(r.output.find("> Loading SQL from File \"select * from t order by id\""),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(program_.File("qeltresult.txt")), "two\r\n");
 }
 
 TEST_F(StatementRunTest, ASelectFromAFileIsOpened) {
