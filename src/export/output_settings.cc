@@ -6,6 +6,7 @@
 #include "base/ascii.h"
 #include "base/errors.h"
 #include "base/ini_file.h"
+#include "export/date_pattern.h"
 #include "platform/platform.h"
 
 namespace {
@@ -43,9 +44,15 @@ bool Switch(const OutputSettingTexts& texts, const char* key) {
   return Choice(texts, key, {"No", "Yes"}) == 1;
 }
 
-std::optional<std::string> Pattern(const OutputSettingTexts& texts, const char* key) {
+std::optional<std::string> Pattern(const OutputSettingTexts& texts, const char* key,
+                                   PatternKey kind) {
   const std::string* text = Find(texts, key);
   if (text == nullptr) return std::nullopt;
+  const std::string element = UnsupportedPatternElement(*text, kind);
+  if (!element.empty()) {
+    throw EArgumentError("Ungültiges Element \"" + element + "\" in \"" + *text + "\" für " + key +
+                         " in qelt.ini (erlaubt: " + SupportedPatternElements(kind) + ")");
+  }
   return *text;
 }
 
@@ -69,8 +76,8 @@ OutputSettings ParseOutputSettings(const OutputSettingTexts& texts) {
     if (text->size() != 1) Refuse("DecimalSeparator", *text, "ein einzelnes Byte");
     settings.decimal_separator = (*text)[0];
   }
-  settings.short_date_pattern = Pattern(texts, "ShortDate");
-  settings.long_time_pattern = Pattern(texts, "LongTime");
+  settings.short_date_pattern = Pattern(texts, "ShortDate", PatternKey::kShortDate);
+  settings.long_time_pattern = Pattern(texts, "LongTime", PatternKey::kLongTime);
   settings.write_empty_result = Choice(texts, "EmptyResult", {"Keep", "Write"}) == 1;
   settings.query_by_server = Choice(texts, "QueryBy", {"Text", "Server"}) == 1;
   return settings;

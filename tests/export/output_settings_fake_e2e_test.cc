@@ -146,6 +146,9 @@ TEST(OutputSettingsFakeTest, WrongValuesEndTheRunBeforeAnyClientCall) {
        "Ungültiger Wert \"Parser\" für QueryBy in qelt.ini (erlaubt: Text, Server)"},
       {"Header=Yes\r\nDecimalSeparator=,,\r\n",
        "Ungültiger Wert \",,\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes Byte)"},
+      {"ShortDate=yyyy-mm-dd\r\nLongTime=hh:nn:ss.zzz\r\n",
+       "Ungültiges Element \"zzz\" in \"hh:nn:ss.zzz\" für LongTime in qelt.ini (erlaubt: h, "
+       "hh, n, nn, m und mm nach h, s, ss, AM/PM, A/P, AMPM, Text in Anführungszeichen)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
