@@ -47,7 +47,8 @@ bool ReadArguments(const std::vector<std::string>& given, Arguments* arguments) 
 
 bool IsPauseSwitch(const std::string& argument) { return AsciiUpperCase(argument) == "/PAUSE"; }
 
-void RunSequence(const std::vector<std::string>& given, const FormatSettings& settings,
+// False when it only showed the usage: such a run did not do its work.
+bool RunSequence(const std::vector<std::string>& given, const FormatSettings& settings,
                  const OutputSettingTexts& output_texts) {
   ConsoleLine("");
   ConsoleLine("QELT - Varnel");
@@ -55,7 +56,8 @@ void RunSequence(const std::vector<std::string>& given, const FormatSettings& se
   ConsoleLine("");
 
   Arguments arguments;
-  if (ReadArguments(given, &arguments)) {
+  const bool complete = ReadArguments(given, &arguments);
+  if (complete) {
     ConsoleLine("* Parameter: \"" + arguments.DatabasePath + "\" \"" + arguments.UserName +
                 "\" \"" + std::string(arguments.Password.size(), '*') + "\"");
     ConsoleLine("* SQL-Command: \"" + arguments.SqlSource + "\"");
@@ -78,6 +80,7 @@ void RunSequence(const std::vector<std::string>& given, const FormatSettings& se
     ConsoleLine("press [ENTER] to close.");
     WaitForEnter();
   }
+  return complete;
 }
 
 }  // namespace
@@ -90,7 +93,7 @@ int Run(const std::vector<std::string>& arguments) {
       const FormatSettings settings = ReadFormatSettings();
       const OutputSettingTexts output_texts =
           ReadOutputSettingTexts(platform::ProgramDirectory() + "qelt.ini");
-      RunSequence(arguments, settings, output_texts);
+      if (!RunSequence(arguments, settings, output_texts)) status = 1;
     } catch (const std::bad_alloc&) {
       throw EOutOfMemory();
     } catch (const std::length_error&) {

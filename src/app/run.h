@@ -3,13 +3,14 @@
 //
 // Run() takes the arguments after the program's name as the command line
 // gives them, reads the format settings and the result file's settings
-// (qelt.ini), runs, and returns the exit status: 0 after a completed run or
-// the usage text, 1 after an error, which it reports in the one place errors
-// are reported. It catches every exception, so nothing escapes to the
-// run-time, and writes out the console before it returns. A wrong value in
-// the settings file is such an error, raised before connecting. After an
-// error the caller ends the process at once (platform::EndProcessAtOnce),
-// without the libraries' exit-time clean-up.
+// (qelt.ini), runs, and returns the exit status: 0 after a completed run, 1
+// after the usage text (too few arguments: nothing was done) or an error,
+// which it reports in the one place errors are reported. It catches every
+// exception, so nothing escapes to the run-time, and writes out the console
+// before it returns. A wrong value in the settings file is such an error,
+// raised before connecting. After an error the caller ends the process at
+// once (platform::EndProcessAtOnce), without the libraries' exit-time
+// clean-up.
 #ifndef QELT_APP_RUN_H_
 #define QELT_APP_RUN_H_
 
