@@ -11,7 +11,8 @@
 // calendar fields, text and 128-bit integers into the cache's text store,
 // blob identifiers as delivered. A date or time that can't be represented
 // raises EIBClientError "Invalid data conversion"; so does a scaled decimal
-// of a dialect 1 connection whose float value lies outside the count's range.
+// on a connection below dialect 3 whose float value lies outside the count's
+// range.
 #ifndef QELT_DB_FIELDS_H_
 #define QELT_DB_FIELDS_H_
 
