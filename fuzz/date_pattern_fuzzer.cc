@@ -146,6 +146,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(Apply(pattern, value) == text, "a compiled pattern gives the same text each time");
 
+  // A pattern that a settings file's key takes reads only its kind's fields:
+  // another time leaves a short date's text as it is, another date a long
+  // time's.
+  DateTimeValue other_time = value;
+  other_time.hour = value.hour == 7 ? 19 : 7;
+  other_time.minute = value.minute == 13 ? 14 : 13;
+  other_time.second = value.second == 29 ? 30 : 29;
+  if (UnsupportedPatternElement(pattern_text, PatternKey::kShortDate).empty()) {
+    Check(Apply(pattern, other_time) == text, "a short date reads no time");
+  }
+  DateTimeValue other_date = value;
+  other_date.year = value.year == 1999 ? 2003 : 1999;
+  other_date.month = value.month == 2 ? 7 : 2;
+  other_date.day = value.day == 3 ? 15 : 3;
+  if (UnsupportedPatternElement(pattern_text, PatternKey::kLongTime).empty()) {
+    Check(Apply(pattern, other_date) == text, "a long time reads no date");
+  }
+
   const DateTimeForms forms(settings);
   Apply(forms.date, value);
   Apply(forms.time, value);

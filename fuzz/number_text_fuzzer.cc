@@ -1,8 +1,9 @@
 // The number forms on raw values. The input: 8 bytes taken both as a double
-// and as a count of ten-thousandths, 1 byte the decimal separator, 4 bytes
+// and as the count of a scaled decimal, 1 byte the decimal separator, 4 bytes
 // the decimals to round to (the top bit cleared, as the count is never
 // negative), 16 bytes a 128-bit integer and 1 byte the decimals it is
-// scaled by; numbers in the machine's byte order, missing bytes 0.
+// scaled by (modulo 5, those of the scaled decimal); numbers in the machine's
+// byte order, missing bytes 0.
 //
 // The texts are read back with std::from_chars, which knows no locale, while
 // the process runs under a locale whose own separator is a comma: a form
@@ -112,27 +113,26 @@ void CheckFloatText(double value, char separator) {
         "the text reads back as the value to 15 significant digits");
 }
 
-void CheckScaledText(int64_t ten_thousandths, char separator) {
+void CheckScaledText(int64_t count, int decimals, char separator) {
   std::string text;
-  AppendScaledText(ten_thousandths, separator, &text);
+  AppendScaledText(count, -decimals, separator, &text);
   if (IsDigit(separator) || separator == '-') return;
   const size_t point = text.find(separator);
   std::string digits = text;
   if (point != std::string::npos) {
-    const size_t decimals = text.size() - point - 1;
-    Check(decimals >= 1 && decimals <= 4, "one to four decimals");
+    const int shown = static_cast<int>(text.size() - point - 1);
+    Check(shown >= 1 && shown <= decimals, "at most the scale's decimals");
     Check(text.back() != '0', "decimals end in no zero");
     digits.erase(point, 1);
-    digits.append(4 - decimals, '0');
-  } else if (ten_thousandths != 0) {
-    digits.append(4, '0');
+    digits.append(static_cast<size_t>(decimals - shown), '0');
+  } else if (count != 0) {
+    digits.append(static_cast<size_t>(decimals), '0');
   }
   int64_t read = 0;
   const std::from_chars_result result =
       std::from_chars(digits.data(), digits.data() + digits.size(), read);
-  Check(result.ec == std::errc() && result.ptr == digits.data() + digits.size() &&
-            read == ten_thousandths,
-        "the text is the count of ten-thousandths exactly");
+  Check(result.ec == std::errc() && result.ptr == digits.data() + digits.size() && read == count,
+        "the text is the count exactly");
 }
 
 void CheckRounding(double value, int decimals) {
@@ -208,18 +208,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   unsigned char input[kInputSize] = {};
   std::memcpy(input, data, std::min(size, kInputSize));
   double value;
-  int64_t ten_thousandths;
+  int64_t count;
   std::memcpy(&value, input, sizeof value);
-  std::memcpy(&ten_thousandths, input, sizeof ten_thousandths);
+  std::memcpy(&count, input, sizeof count);
   const char separator = static_cast<char>(input[8]);
   uint32_t decimals = 0;
   std::memcpy(&decimals, input + 9, sizeof decimals);
   decimals &= 0x7fffffffu;
 
   CheckFloatText(value, separator);
-  CheckScaledText(ten_thousandths, separator);
+  CheckScaledText(count, input[29] % 5, separator);
   CheckRounding(value, static_cast<int>(decimals));
   CheckInt128Text(input + 13, input[29], separator);
-  CheckDecimalToDouble(ten_thousandths, static_cast<int>(decimals % 400));
+  CheckDecimalToDouble(count, static_cast<int>(decimals % 400));
   return 0;
 }

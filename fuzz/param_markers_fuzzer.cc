@@ -1,6 +1,5 @@
-// The parameter derivation and the marker scan on arbitrary SQL text. The
-// scan may refuse the text with EIBClientError; any other exception escapes
-// and counts as a crash.
+// The marker scan on arbitrary SQL text. The scan may refuse the text with
+// EIBClientError; any other exception escapes and counts as a crash.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,15 +34,15 @@ size_t CountOf(const std::string& text, const char* bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string sql = InputText(data, size);
 
-  const std::vector<std::string> names = DeriveParameterList(sql);
-  Check(names.size() <= CountOf(sql, ":"), "each parameter begins at a colon");
-  for (const std::string& name : names) {
-    Check(sql.find(name) != std::string::npos, "a name is a piece of the text");
-  }
-
   try {
     const MarkerScan scan = ScanMarkers(sql);
     Check(scan.marker_names.size() <= CountOf(sql, ":?"), "each marker is a : or a ?");
+    Check(scan.parameters.size() <= CountOf(sql, ":"), "each parameter begins at a colon");
+    // Binding pairs parameter i with marker i: there is always one.
+    Check(scan.parameters.size() <= scan.marker_names.size(), "no parameter without its marker");
+    for (const std::string& name : scan.parameters) {
+      Check(sql.find(name) != std::string::npos, "a name is a piece of the text");
+    }
     Check(CountOf(scan.sent_text, "?") >= scan.marker_names.size(), "each marker is sent as ?");
     Check(HasOnlyCrLfBreaks(scan.sent_text), "the sent text's breaks are CR LF");
     Check(

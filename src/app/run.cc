@@ -46,14 +46,16 @@ bool ReadArguments(const std::vector<std::string>& given, Arguments* arguments) 
 
 bool IsPauseSwitch(const std::string& argument) { return AsciiUpperCase(argument) == "/PAUSE"; }
 
-void RunSequence(const std::vector<std::string>& given, const FormatSettings& locale) {
+// False when it only showed the usage: such a run did not do its work.
+bool RunSequence(const std::vector<std::string>& given, const FormatSettings& locale) {
   ConsoleLine("");
   ConsoleLine("QELT - Varnel");
   ConsoleLine(kAttribution);
   ConsoleLine("");
 
   Arguments arguments;
-  if (ReadArguments(given, &arguments)) {
+  const bool complete = ReadArguments(given, &arguments);
+  if (complete) {
     ConsoleLine("* Parameter: \"" + arguments.DatabasePath + "\" \"" + arguments.UserName +
                 "\" \"" + std::string(arguments.Password.size(), '*') + "\"");
     ConsoleLine("* SQL-Command: \"" + arguments.SqlSource + "\"");
@@ -79,6 +81,7 @@ void RunSequence(const std::vector<std::string>& given, const FormatSettings& lo
     ConsoleLine("press [ENTER] to close.");
     WaitForEnter();
   }
+  return complete;
 }
 
 }  // namespace
@@ -89,7 +92,7 @@ int Run(const std::vector<std::string>& arguments) {
     try {
       // Read once, before the run starts, and fixed for it, like the
       // settings file's keys.
-      RunSequence(arguments, ReadFormatSettings());
+      if (!RunSequence(arguments, ReadFormatSettings())) status = 1;
     } catch (const std::bad_alloc&) {
       throw EOutOfMemory();
     } catch (const std::length_error&) {

@@ -30,9 +30,6 @@
 #include <utility>
 #include <vector>
 
-// What an editor may put before the first line of a UTF-8 file.
-inline constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
-
 class SettingsFile {
  public:
   // The keys of `text`, the content of the file `path`.

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+// What an editor may put before the first line of a UTF-8 file; a SQL file
+// and the settings file are read from after it.
+inline constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
 // Splits `text` into lines. A line ends at CR LF, at a lone CR or at a lone
 // LF, so LF CR is two line ends. The end of the text ends the last line: a
 // last line without a break counts, a final break adds no empty line. Every

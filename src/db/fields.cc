@@ -12,6 +12,8 @@
 
 namespace {
 
+// Exact numerics with up to this many decimals are scaled decimals; more
+// make them floats.
 constexpr int kScaledDecimals = 4;
 constexpr char kDbKeyAlias[] = "IBX_INTERNAL_DBKEY";
 
@@ -26,8 +28,8 @@ constexpr short kSqlDecFloat34 = 32762;
 
 constexpr size_t kInt128Size = 16;
 
-// 10^0 to 10^4, the factors that take a scaled decimal to ten-thousandths.
-constexpr int64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000};
+// 10^0 to 10^4, the factors that take a scaled decimal's value to its count.
+constexpr double kPowersOfTen[] = {1, 10, 100, 1000, 10000};
 
 [[noreturn]] void RaiseInvalidConversion() { throw EIBClientError("Invalid data conversion"); }
 
@@ -73,16 +75,12 @@ double FloatValue(const XSQLVAR& column) {
   return column.sqlscale < 0 ? RoundToDecimals(value, -column.sqlscale) : value;
 }
 
+// The value as a count of units of its column's scale. On dialect 3 that is
+// the stored integer itself, so every value the column holds has its count;
+// a lower dialect takes the value through the float rule first.
 int64_t ScaledValue(const XSQLVAR& column, unsigned dialect) {
-  if (dialect >= 3) {
-    int64_t count;
-    if (__builtin_mul_overflow(RawInteger(column), kPowersOfTen[kScaledDecimals + column.sqlscale],
-                               &count)) {
-      RaiseInvalidConversion();
-    }
-    return count;
-  }
-  double count = std::round(FloatValue(column) * kPowersOfTen[kScaledDecimals]);
+  if (dialect >= 3) return RawInteger(column);
+  double count = std::round(FloatValue(column) * kPowersOfTen[-column.sqlscale]);
   // 2^63 is the first double beyond the count's range.
   if (!(count >= -9223372036854775808.0 && count < 9223372036854775808.0)) {
     RaiseInvalidConversion();

@@ -6,12 +6,13 @@
 // types, any code not known) must not vanish from the line, so the query
 // can't be opened with it (RefusedColumnMessage() says why). CaptureValue()
 // converts one column of a fetched row into its 8-byte slot in the record
-// cache: integers as they are, scaled decimals as a count of ten-thousandths,
-// floats as doubles, booleans as 0 or 1, dates decoded into their calendar
-// fields, text and 128-bit integers into the cache's text store, blob
-// identifiers as delivered. A date or time that can't be represented raises
-// EIBClientError "Invalid data conversion"; so does a scaled decimal outside
-// the range of the count.
+// cache: integers as they are, scaled decimals as a count of units of their
+// scale, floats as doubles, booleans as 0 or 1, dates decoded into their
+// calendar fields, text and 128-bit integers into the cache's text store,
+// blob identifiers as delivered. A date or time that can't be represented
+// raises EIBClientError "Invalid data conversion"; so does a scaled decimal
+// on a connection below dialect 3 whose float value lies outside the count's
+// range.
 #ifndef QELT_DB_FIELDS_H_
 #define QELT_DB_FIELDS_H_
 
@@ -30,7 +31,7 @@ enum class ValueKind {
   kInteger,
   kLargeInt,
   kFloat,
-  kScaled,  // signed 64-bit count of ten-thousandths
+  kScaled,  // signed 64-bit count of units of 10^scale (-1 to -4)
   kDate,
   kTime,
   kDateTime,
@@ -45,7 +46,7 @@ struct Field {
   std::string name;  // the column's alias name
   int column;        // its position in the output descriptor
   short sql_type;    // without the nullable bit
-  short scale;       // the power of ten a 128-bit integer is scaled by
+  short scale;       // the power of ten a scaled decimal or 128-bit integer is scaled by
 };
 
 // What becomes of an output column: a field, nothing (it is left out of the

@@ -4,8 +4,7 @@
 // messages ("Empty SQL Statement"). EIBInterBaseError carries a failure that
 // the client library reported: its message is built from the library's texts
 // for the status vector (see client_library.h, CheckStatus). SQL code -551
-// (no permission) is raised as EIBInterBaseRoleError. EDatabaseError is raised by the query's
-// checks of its field names.
+// (no permission) is raised as EIBInterBaseRoleError.
 #ifndef QELT_DB_IB_ERRORS_H_
 #define QELT_DB_IB_ERRORS_H_
 
@@ -31,12 +30,6 @@ class EIBInterBaseRoleError : public EIBInterBaseError {
  public:
   explicit EIBInterBaseRoleError(std::string message)
       : EIBInterBaseError("EIBInterBaseRoleError", std::move(message)) {}
-};
-
-// A dataset's own checks: duplicate or missing field names.
-class EDatabaseError : public Error {
- public:
-  explicit EDatabaseError(std::string message) : Error("EDatabaseError", std::move(message)) {}
 };
 
 #endif  // QELT_DB_IB_ERRORS_H_

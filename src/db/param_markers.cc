@@ -1,21 +1,19 @@
 #include "db/param_markers.h"
 
+#include "base/ascii.h"
 #include "base/text_lines.h"
 #include "db/ib_errors.h"
 #include "platform/platform.h"
 
 namespace {
 
-bool IsQuoteCharacter(char c) { return c == '\'' || c == '"' || c == '`'; }
-
-bool EndsParameterName(char c) {
-  return c == ' ' || c == ',' || c == ';' || c == ')' || c == '\r' || c == '\n';
-}
-
-bool IsMarkerNameByte(char c) {
+// Letters, digits, "_" and "$": the bytes of a marker's name and of a word.
+bool IsNameByte(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
          c == '$';
 }
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 bool StartsDoubleByteCharacter(const std::string& text, size_t i) {
   return platform::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
@@ -25,43 +23,29 @@ bool StartsDoubleByteCharacter(const std::string& text, size_t i) {
   throw EIBClientError(std::string("SQL Parse Error:") + "\r\n\r\n" + reason);
 }
 
-}  // namespace
+// How far the text has shown itself to be an EXECUTE BLOCK: only blanks and
+// comments so far, the word EXECUTE, then BLOCK (its parameter list and
+// RETURNS follow), then the AS that opens its body. kOther: anything else.
+enum class Head { kStart, kExecute, kBlockHeader, kBlockBody, kOther };
 
-std::vector<std::string> DeriveParameterList(const std::string& sql_text) {
-  std::vector<std::string> names;
-  bool in_literal = false;
-  size_t i = 0;
-  while (i < sql_text.size()) {
-    const char c = sql_text[i];
-    if (IsQuoteCharacter(c)) {
-      in_literal = !in_literal;
-      ++i;
-    } else if (StartsDoubleByteCharacter(sql_text, i)) {
-      i += 2;
-    } else if (in_literal || c != ':') {
-      ++i;
-    } else if (i + 1 < sql_text.size() && sql_text[i + 1] == ':') {
-      i += 2;
-    } else {
-      const size_t begin = i + 1;
-      size_t end = begin;
-      while (end < sql_text.size()) {
-        const char b = sql_text[end];
-        if (IsQuoteCharacter(b)) {
-          in_literal = !in_literal;
-        } else if (StartsDoubleByteCharacter(sql_text, end)) {
-          ++end;
-        } else if (!in_literal && EndsParameterName(b)) {
-          break;
-        }
-        ++end;
-      }
-      names.push_back(sql_text.substr(begin, end - begin));
-      i = end + 1;  // past the delimiter
-    }
+Head AfterWord(Head head, const std::string& word) {
+  switch (head) {
+    case Head::kStart:
+      return EqualsIgnoringAsciiCase(word, "EXECUTE") ? Head::kExecute : Head::kOther;
+    case Head::kExecute:
+      return EqualsIgnoringAsciiCase(word, "BLOCK") ? Head::kBlockHeader : Head::kOther;
+    case Head::kBlockHeader:
+      return EqualsIgnoringAsciiCase(word, "AS") ? Head::kBlockBody : Head::kBlockHeader;
+    default: return head;
   }
-  return names;
 }
+
+// Anything but a blank, a comment or a word ends the chance of EXECUTE BLOCK.
+Head AfterOther(Head head) {
+  return head == Head::kStart || head == Head::kExecute ? Head::kOther : head;
+}
+
+}  // namespace
 
 MarkerScan ScanMarkers(const std::string& sql_text) {
   enum class State { kNormal, kQuoted, kComment, kMarker };
@@ -69,7 +53,10 @@ MarkerScan ScanMarkers(const std::string& sql_text) {
   MarkerScan scan;
   std::string written;
   State state = State::kNormal;
+  Head head = Head::kStart;
   char closing_quote = '\0';
+  bool colon_marker = false;
+  size_t comment_end = std::string::npos;  // the "/" that closed the last comment
   size_t i = 0;
   while (i < size) {
     const char c = sql_text[i];
@@ -80,15 +67,31 @@ MarkerScan ScanMarkers(const std::string& sql_text) {
           written += c;
           closing_quote = c;
           state = State::kQuoted;
+          head = AfterOther(head);
         } else if (c == '/' && !last && sql_text[i + 1] == '*') {
           written += "/*";
           state = State::kComment;
           ++i;
-        } else if (c == ':' || c == '?') {
+        } else if ((c == ':' || c == '?') && head != Head::kBlockBody) {
           written += '?';
+          colon_marker = c == ':';
           state = State::kMarker;
+          head = AfterOther(head);
+        } else if (IsNameByte(c)) {
+          size_t end = i + 1;
+          while (end < size && IsNameByte(sql_text[end])) ++end;
+          const std::string word = sql_text.substr(i, end - i);
+          written += word;
+          head = AfterWord(head, word);
+          i = end - 1;
+        } else if (StartsDoubleByteCharacter(sql_text, i)) {
+          // Its second byte may be a letter, which begins no word.
+          written.append(sql_text, i, 2);
+          head = AfterOther(head);
+          ++i;
         } else {
           written += c;
+          if (!IsBlank(c) && i != comment_end) head = AfterOther(head);
         }
         ++i;
         break;
@@ -111,23 +114,29 @@ MarkerScan ScanMarkers(const std::string& sql_text) {
         if (last) FailParse("EOF in comment detected");
         written += c;
         // Only the "*" is taken here; the "/" is read again in Normal.
-        if (c == '*' && sql_text[i + 1] == '/') state = State::kNormal;
+        if (c == '*' && sql_text[i + 1] == '/') {
+          state = State::kNormal;
+          comment_end = i + 1;
+        }
         ++i;
         break;
 
       case State::kMarker: {
         size_t end = i;
+        std::string name;
         if (c == '"') {
           end = sql_text.find('"', i + 1);
           if (end == std::string::npos) FailParse("EOF in string detected");
-          scan.marker_names.push_back(sql_text.substr(i + 1, end - i - 1));
+          name = sql_text.substr(i + 1, end - i - 1);
           ++end;  // the closing quote
-        } else if (IsMarkerNameByte(c)) {
-          while (end < size && IsMarkerNameByte(sql_text[end])) ++end;
-          scan.marker_names.push_back(sql_text.substr(i, end - i));
+        } else if (IsNameByte(c)) {
+          while (end < size && IsNameByte(sql_text[end])) ++end;
+          name = sql_text.substr(i, end - i);
         } else {
           FailParse("Parameter name expected");
         }
+        if (colon_marker) scan.parameters.push_back(name);
+        scan.marker_names.push_back(std::move(name));
         // The byte after the name is taken as it stands: it opens no quoted
         // section, comment or marker.
         if (end < size) written += sql_text[end++];

@@ -1,30 +1,19 @@
 // The parameter markers of a SQL text: a ":" or "?" followed by a name.
 //
-// The query derives its parameter list with DeriveParameterList whenever its
-// SQL lines change, and runs ScanMarkers on the SQL text before it prepares
-// the statement; the server gets the scan's sent text, and binding pairs the
-// parameter list with the scan's markers by position. The two look at the
-// text differently on purpose (the derivation knows no comments and no "?"
-// markers, the scan knows no backquotes), so their counts can differ.
+// The query runs ScanMarkers on its SQL text before it prepares the
+// statement: the server gets the scan's sent text, and binding pairs the
+// scan's parameters with its markers by position. One scan decides both, so
+// whatever is no marker (a ":" inside a block comment, a quoted text, a
+// quoted identifier or the body of an EXECUTE BLOCK) is no parameter either,
+// and the parameters never outnumber the markers.
 //
-// DeriveParameterList never fails. ScanMarkers throws EIBClientError with
-// "SQL Parse Error:", CR LF twice and the reason when the text can't be
-// scanned; then nothing may be prepared.
+// ScanMarkers throws EIBClientError with "SQL Parse Error:", CR LF twice and
+// the reason when the text can't be scanned; then nothing may be prepared.
 #ifndef QELT_DB_PARAM_MARKERS_H_
 #define QELT_DB_PARAM_MARKERS_H_
 
 #include <string>
 #include <vector>
-
-// The names of the parameters in `sql_text`, in the order found, repeats
-// included. Each of ' " ` flips a literal flag, whether or not they pair.
-// Outside the flag "::" is skipped and any other ":" begins a parameter whose
-// name runs up to a blank, comma, semicolon, ")", CR, LF or the end; quote
-// characters in the name still flip the flag (and stay in the name), and
-// while the flag is on those delimiters don't end it. The scan goes on after
-// the delimiter. A lead byte and the byte after it are taken together. The
-// name may be empty (":" before a delimiter).
-std::vector<std::string> DeriveParameterList(const std::string& sql_text);
 
 struct MarkerScan {
   // The text with every marker replaced by "?", its line breaks (CR LF, lone
@@ -32,15 +21,25 @@ struct MarkerScan {
   std::string sent_text;
   // The name of marker 0, 1, 2, ... in the order the markers stand.
   std::vector<std::string> marker_names;
+  // The names of the ":" markers, in the same order: the parameters that
+  // binding walks. A "?" marker is a marker but no parameter.
+  std::vector<std::string> parameters;
 };
 
-// Scans `sql_text` in four states. Normal: ' or " opens a quoted section
-// closed by the same quote (doubled, it stays open), "/*" opens a comment
-// closed by "*/", and ":" or "?" is a marker, written as "?". A marker's name
-// is either a run of letters, digits, "_" and "$", or every byte up to the
-// next double quote when it begins with one. The byte right after the name
-// is written as it is, without being looked at: ":a:b" gives "?:b" with the
-// one marker "a". There are no "--" comments.
+// Scans `sql_text` in four states. Normal: ' or " opens a quoted text or
+// quoted identifier closed by the same quote (doubled, it stays open), "/*"
+// opens a comment closed by "*/", and ":" or "?" is a marker, written as "?".
+// A marker's name is either a run of letters, digits, "_" and "$", or every
+// byte up to the next double quote when it begins with one. The byte right
+// after the name is written as it is, without being looked at: ":a:b" gives
+// "?:b" with the one marker "a". There are no "--" comments.
+//
+// A text that begins with the words EXECUTE BLOCK (blanks and block comments
+// before and between them) has a body: everything after the first word AS
+// outside quotes and comments. A ":" or "?" in the body names a variable of
+// the block and is written as it is; markers in the block's parameter list
+// before the AS stay markers. Quotes and comments count in the body as
+// everywhere.
 //
 // Fails with "EOF in string detected" when a quoted section is open at the
 // last byte of the text or a quoted marker name has no closing quote; "EOF in

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "base/ascii.h"
 #include "base/errors.h"
 #include "base/text_lines.h"
 #include "db/client_library.h"
@@ -88,7 +87,6 @@ std::string Query::SqlText() const { return JoinSqlLines(sql_); }
 void Query::SqlChanged() {
   Close();
   if (statement_ != 0) ReleaseStatement();
-  parameters_ = DeriveParameterList(SqlText());
 }
 
 // ---- Preparing ----
@@ -141,6 +139,7 @@ void Query::Prepare() {
     throw;
   }
   marker_names_ = std::move(scan.marker_names);
+  parameters_ = std::move(scan.parameters);
   sent_text_ = std::move(scan.sent_text);
   MakeColumnDefinitions();
 }
@@ -152,28 +151,22 @@ void Query::MakeColumnDefinitions() {
     Field field;
     const ColumnUse use = FieldForColumn(outputs_[i], i, &field);
     if (use == ColumnUse::kRefused && refused_column_ < 0) refused_column_ = i;
-    if (use != ColumnUse::kField) continue;
-    for (const Field& earlier : column_definitions_) {
-      if (EqualsIgnoringAsciiCase(earlier.name, field.name)) {
-        throw EDatabaseError("Eine Komponente mit der Bezeichnung " + field.name +
-                             " existiert bereits");
-      }
-    }
-    column_definitions_.push_back(std::move(field));
+    // Names may repeat or be empty: the rows are written by position, and a
+    // header gives each name as the server does.
+    if (use == ColumnUse::kField) column_definitions_.push_back(std::move(field));
   }
 }
 
 void Query::CreateFields() {
   // A column without a text would leave the line a value short.
   if (refused_column_ >= 0) throw EIBClientError(RefusedColumnMessage(outputs_[refused_column_]));
-  for (const Field& definition : column_definitions_) {
-    if (definition.name.empty()) throw EDatabaseError("Feldname fehlt");
-  }
   fields_ = column_definitions_;
 }
 
-// Every marker the parameter list names is set to NULL: by position, and
-// every other nullable marker written with the same name.
+// Every parameter (each ":" marker) sets the marker at its position to NULL,
+// and every other nullable marker written with the same name. The server may
+// still describe fewer inputs than the scan found markers, as for a ":" in a
+// "--" comment, which the scan does not know.
 void Query::BindMarkers() {
   for (size_t i = 0; i < parameters_.size(); ++i) {
     if (i >= marker_names_.size() || static_cast<int>(i) >= inputs_.count()) {

@@ -18,11 +18,10 @@
 // "Not permitted", "Unknown error", "use Open for a Select Statement",
 // "XSQLDA index out of range", "SQL Parse Error: ..."; from Open(), before
 // anything is executed, "Column {name} has the type {type}, which qelt can't
-// write; ..." for a result column that has no text form), EDatabaseError for
-// field names ("Eine Komponente mit der Bezeichnung {name} existiert bereits",
-// "Feldname fehlt"), the database error for every failed client call, and
-// EInOutError from fetching and TakeBlock() when kept rows can't be written
-// to or read from their temporary file (RecordCache).
+// write; ..." for a result column that has no text form), the database error
+// for every failed client call, and EInOutError from fetching and TakeBlock()
+// when kept rows can't be written to or read from their temporary file
+// (RecordCache). Column names are never checked: they may repeat or be empty.
 #ifndef QELT_DB_QUERY_H_
 #define QELT_DB_QUERY_H_
 
@@ -46,8 +45,8 @@ class Query {
   Query(Database* database, Transaction* transaction)
       : database_(database), transaction_(transaction) {}
 
-  // Setting the lines closes the query, releases a prepared statement and
-  // derives the parameter list from the new text.
+  // Setting the lines closes the query and releases a prepared statement.
+  // Preparing scans the text for its markers and parameters.
   void ClearSql();
   void AddSqlLine(std::string line);
   void SetSqlLines(std::vector<std::string> lines);
@@ -107,11 +106,11 @@ class Query {
   Transaction* transaction_;
 
   std::vector<std::string> sql_;
-  std::vector<std::string> parameters_;
 
   isc_stmt_handle statement_ = 0;
   int kind_ = 0;
   std::vector<std::string> marker_names_;
+  std::vector<std::string> parameters_;
   std::string sent_text_;
   Descriptor inputs_;
   Descriptor outputs_;

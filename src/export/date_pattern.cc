@@ -291,6 +291,66 @@ void DatePattern::AppendElements(const Elements& elements, const DateTimeValue& 
   }
 }
 
+namespace {
+
+// Whether `key` takes the run of `count` times `letter` (lower case), the
+// nearest letter before it being `last_letter`.
+bool TakesRun(PatternKey key, char letter, size_t count, char last_letter) {
+  if (key == PatternKey::kShortDate) {
+    switch (letter) {
+      case 'd':
+      case 'm': return count <= 4;
+      case 'y': return count == 2 || count == 4;
+      default: return false;
+    }
+  }
+  switch (letter) {
+    case 'h':
+    case 'n':
+    case 's': return count <= 2;
+    // Minutes after an hour, as in "hh:mm"; anywhere else a month.
+    case 'm': return count <= 2 && last_letter == 'h';
+    default: return false;
+  }
+}
+
+}  // namespace
+
+std::string UnsupportedPatternElement(const std::string& pattern, PatternKey key) {
+  char last_letter = '\0';  // the nearest letter so far, outside quotes
+  size_t pos = 0;
+  while (pos < pattern.size()) {
+    const char c = pattern[pos];
+    if (IsQuote(c)) {
+      pos = SkipQuoted(pattern, pos);
+      continue;
+    }
+    if (!IsAsciiLetter(c)) {
+      ++pos;
+      continue;
+    }
+    const char letter = AsciiLower(c);
+    const size_t marker_length = letter == 'a' ? MarkerLengthAt(pattern, pos) : 0;
+    size_t end = pos + marker_length;
+    bool taken = key == PatternKey::kLongTime;
+    if (marker_length == 0) {
+      end = pos + 1;
+      while (end < pattern.size() && AsciiLower(pattern[end]) == letter) ++end;
+      taken = TakesRun(key, letter, end - pos, last_letter);
+    }
+    if (!taken) return pattern.substr(pos, end - pos);
+    last_letter = AsciiLower(pattern[end - 1]);
+    pos = end;
+  }
+  return "";
+}
+
+std::string SupportedPatternElements(PatternKey key) {
+  return key == PatternKey::kShortDate
+             ? "d, dd, ddd, dddd, m, mm, mmm, mmmm, yy, yyyy, Text in Anführungszeichen"
+             : "h, hh, n, nn, m und mm nach h, s, ss, AM/PM, A/P, AMPM, Text in Anführungszeichen";
+}
+
 DateTimeForms::DateTimeForms(const FormatSettings& settings)
     : date(settings.short_date_pattern, settings),
       time(settings.long_time_pattern, settings),

@@ -37,6 +37,17 @@
 // that names them; there the elements c, t and ddddd produce nothing. One
 // application's whole output, those expansions included, is cut after 256
 // bytes.
+//
+// The settings file's ShortDate and LongTime replace the locale's short date
+// and long time patterns, and take only the elements that make sense for
+// them (UnsupportedPatternElement(), before anything is connected):
+//   ShortDate     d dd ddd dddd, m mm mmm mmmm, yy yyyy
+//   LongTime      h hh, n nn (m mm too where they mean minutes), s ss,
+//                 AM/PM A/P AMPM
+// and in both quoted text and every byte that is no letter. Anything else
+// would write nonsense or the same text for every value: a time in a date,
+// "zzz" milliseconds that are always 0, the expansions, which would name the
+// replaced pattern itself.
 #ifndef QELT_EXPORT_DATE_PATTERN_H_
 #define QELT_EXPORT_DATE_PATTERN_H_
 
@@ -97,6 +108,18 @@ class DatePattern {
   Elements short_time_;
   Elements long_time_;
 };
+
+// The settings file's keys that give a pattern.
+enum class PatternKey { kShortDate, kLongTime };
+
+// The first element of `pattern` that `key` does not take, as written (a run
+// of one letter, letter case ignored, such as "T" or "zzz"); empty when it
+// takes every element. Elements are found as DatePattern finds them: quoted
+// text and bytes that are no letters are none.
+std::string UnsupportedPatternElement(const std::string& pattern, PatternKey key);
+
+// The elements `key` takes, listed for a message.
+std::string SupportedPatternElements(PatternKey key);
 
 // The three forms of the row text: a date with the short date pattern, a
 // time with the long time pattern, a date-time as "c".

@@ -103,24 +103,24 @@ void AppendFloatText(double value, char decimal_separator, std::string* out) {
   AppendFixed(digits, count, exponent, decimal_separator, out);
 }
 
-void AppendScaledText(int64_t ten_thousandths, char decimal_separator, std::string* out) {
-  if (ten_thousandths == 0) {
+void AppendScaledText(int64_t count, int scale, char decimal_separator, std::string* out) {
+  if (count == 0) {
     out->push_back('0');
     return;
   }
   // Negated as unsigned, so INT64_MIN has its magnitude too.
-  uint64_t magnitude = static_cast<uint64_t>(ten_thousandths);
-  if (ten_thousandths < 0) {
+  uint64_t magnitude = static_cast<uint64_t>(count);
+  if (count < 0) {
     out->push_back('-');
     magnitude = 0 - magnitude;
   }
   char text[24];
   char* const end = text + sizeof text;
   const char* digits = WriteDigitsBefore(end, magnitude);
-  int count = static_cast<int>(end - digits);
-  int exponent = count - 4;
-  while (digits[count - 1] == '0') --count;
-  AppendFixed(digits, count, exponent, decimal_separator, out);
+  int digit_count = static_cast<int>(end - digits);
+  const int exponent = digit_count + scale;
+  while (digits[digit_count - 1] == '0') --digit_count;
+  AppendFixed(digits, digit_count, exponent, decimal_separator, out);
 }
 
 void AppendIntegerText(int64_t value, std::string* out) {

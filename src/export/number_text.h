@@ -16,10 +16,12 @@
 // "0" for zero of either sign.
 void AppendFloatText(double value, char decimal_separator, std::string* out);
 
-// The exact form of a count of ten-thousandths: up to four decimals, never
-// trailing zeros, never scientific ("12.5", "3", "-0.05"). Every int64_t,
-// INT64_MIN included, has its text.
-void AppendScaledText(int64_t ten_thousandths, char decimal_separator, std::string* out);
+// The exact form of `count` times 10 to the power `scale` (0 or below): up
+// to minus-`scale` decimals, never trailing zeros, never scientific ("12.5",
+// "3", "-0.05"). Every int64_t, INT64_MIN included, has its text. The value
+// alone decides the text, whatever the scale: 1250 with scale -2 and 125000
+// with scale -4 both give "12.5".
+void AppendScaledText(int64_t count, int scale, char decimal_separator, std::string* out);
 
 // Decimal digits, "-" before a negative number, no separators.
 void AppendIntegerText(int64_t value, std::string* out);

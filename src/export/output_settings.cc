@@ -5,6 +5,7 @@
 #include "base/ascii.h"
 #include "base/errors.h"
 #include "base/settings_file.h"
+#include "export/date_pattern.h"
 
 namespace {
 
@@ -39,6 +40,17 @@ bool Switch(const SettingsFile& file, const char* key) {
 
 bool IsBreakingByte(char c) { return c == '\t' || c == '\r' || c == '\n'; }
 
+std::optional<std::string> Pattern(const SettingsFile& file, const char* key, PatternKey kind) {
+  std::optional<std::string> text = file.Value(kSection, key);
+  if (!text) return std::nullopt;
+  const std::string element = UnsupportedPatternElement(*text, kind);
+  if (!element.empty()) {
+    throw EArgumentError("Ungültiges Element \"" + element + "\" in \"" + *text + "\" für " + key +
+                         " in qelt.ini (erlaubt: " + SupportedPatternElements(kind) + ")");
+  }
+  return text;
+}
+
 }  // namespace
 
 OutputSettings ParseOutputSettings(const SettingsFile& file, const std::string& program_directory) {
@@ -65,8 +77,8 @@ OutputSettings ParseOutputSettings(const SettingsFile& file, const std::string& 
     }
     settings.decimal_separator = separator;
   }
-  settings.short_date_pattern = file.Value(kSection, "ShortDate");
-  settings.long_time_pattern = file.Value(kSection, "LongTime");
+  settings.short_date_pattern = Pattern(file, "ShortDate", PatternKey::kShortDate);
+  settings.long_time_pattern = Pattern(file, "LongTime", PatternKey::kLongTime);
   settings.write_empty_result = Choice(file, "EmptyResult", {"Keep", "Write"}) == 1;
   settings.query_by_server = Choice(file, "QueryBy", {"Text", "Server"}) == 1;
   return settings;

@@ -83,7 +83,7 @@ void RowFormatter::AppendValue(const Query& query, const RowBlock& block, const 
       break;
     }
     case ValueKind::kScaled:
-      AppendScaledText(static_cast<int64_t>(slot), decimal_separator_, out);
+      AppendScaledText(static_cast<int64_t>(slot), field.scale, decimal_separator_, out);
       break;
     case ValueKind::kDate: forms_.date.Append(UnpackCalendar(slot), out); break;
     case ValueKind::kTime: forms_.time.Append(UnpackCalendar(slot), out); break;

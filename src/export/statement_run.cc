@@ -1,5 +1,7 @@
 #include "export/statement_run.h"
 
+#include <string_view>
+
 #include "base/ascii.h"
 #include "base/console.h"
 #include "base/errors.h"
@@ -18,6 +20,10 @@ std::vector<std::string> LoadSqlFile(const std::string& name) {
   if (platform::ReadWholeFile(name, &content) != 0) {
     throw EFOpenError("Datei " + name + " kann nicht geöffnet werden");
   }
+  // An editor may save the file with a UTF-8 byte-order mark; it is no part
+  // of the SQL.
+  const std::string_view mark = kUtf8ByteOrderMark;
+  if (content.compare(0, mark.size(), mark) == 0) content.erase(0, mark.size());
   return SplitSqlLines(content);
 }
 

@@ -2,8 +2,9 @@
 // or a command, its rows fetched, counted and exported.
 //
 // RunStatement() is called once, between OpenDatabase() and CloseDatabase(),
-// and returns after writing "> Ready.". If `sql_source` names a plain file
-// (directory search, see platform::FindPlainFile) its lines are the SQL,
+// and returns after writing "> Ready.". If a file of exactly the name
+// `sql_source` exists (see platform::FindPlainFile), its lines are the SQL,
+// read to the file's end and without a UTF-8 byte-order mark before them;
 // otherwise the text itself is. A text that begins with SELECT (after blanks,
 // in any letter case) is opened, every other one executed; with the output
 // settings' QueryBy=Server, the statement is prepared first and opened when

@@ -1,16 +1,12 @@
-// Program path, file search and file reading (the settings file too) on
-// POSIX.
-#include <dirent.h>
+// Program path, the test for a file and file reading (the settings file
+// too) on POSIX.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <ctime>
 #include <string>
-#include <vector>
 
 #include "base/errors.h"
 #include "platform/error_number_posix.h"
@@ -21,59 +17,8 @@ namespace platform {
 
 namespace {
 
-// "*" matches any run of bytes, "?" any one byte; everything else, "[" too,
-// stands for itself.
-bool MatchesPattern(const char* pattern, const char* name) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*name) {
-    if (*pattern == '?' || (*pattern != '*' && *pattern == *name)) {
-      ++pattern;
-      ++name;
-    } else if (*pattern == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (star) {
-      pattern = star + 1;
-      name = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*') ++pattern;
-  return *pattern == '\0';
-}
-
-// The first entry a directory search for `pattern` finds, as a path; empty
-// when there is none. Entries come in name order, so the answer is the same
-// on every run ("." first, as a search for "*" finds it first).
-std::string FirstMatch(const std::string& pattern) {
-  size_t slash = pattern.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
-  if (name.empty()) return "";
-  if (name.find_first_of("*?") == std::string::npos) {
-    struct stat st;
-    return lstat(pattern.c_str(), &st) == 0 ? pattern : "";
-  }
-  DIR* d = opendir(dir.c_str());
-  if (!d) return "";
-  std::vector<std::string> matches;
-  while (dirent* entry = readdir(d)) {
-    if (MatchesPattern(name.c_str(), entry->d_name)) matches.push_back(entry->d_name);
-  }
-  closedir(d);
-  if (matches.empty()) return "";
-  std::string first = *std::min_element(matches.begin(), matches.end());
-  return slash == std::string::npos ? first : dir + first;
-}
-
-bool IsMsDosTime(time_t t) {
-  struct tm local;
-  if (!localtime_r(&t, &local)) return false;
-  int year = local.tm_year + 1900;
-  return year >= 1980 && year <= 2107;
-}
+// The least room the reading starts with: what a pipe holds at once on Linux.
+constexpr size_t kFirstRoom = 65536;
 
 }  // namespace
 
@@ -83,11 +28,9 @@ std::string ProgramDirectory() {
   return slash == std::string::npos ? "" : full.substr(0, slash + 1);
 }
 
-bool FindPlainFile(const std::string& pattern) {
-  std::string first = FirstMatch(pattern);
+bool FindPlainFile(const std::string& name) {
   struct stat st;
-  if (first.empty() || stat(first.c_str(), &st) != 0) return false;
-  return !S_ISDIR(st.st_mode) && IsMsDosTime(st.st_mtime);
+  return stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 int ReadWholeFile(const std::string& name, std::string* content) {
@@ -103,17 +46,26 @@ int ReadWholeFile(const std::string& name, std::string* content) {
     // Opened here, but it holds no content; Windows refuses to open it.
     error = io_error::kAccessDenied;
   } else {
-    size_t start = content->size();
-    content->resize(start + static_cast<size_t>(st.st_size));
+    // The size only tells how much room to start with: a pipe, a terminal
+    // or a /proc file has none, and a file may grow while it is read, so the
+    // reading goes on to the end. A byte of room beyond the size lets the
+    // read that finds the end of a file need no more.
+    const size_t start = content->size();
+    size_t room = std::max(static_cast<size_t>(st.st_size) + 1, kFirstRoom);
     size_t done = 0;
-    while (done < static_cast<size_t>(st.st_size)) {
-      ssize_t n = read(fd, &(*content)[start + done], static_cast<size_t>(st.st_size) - done);
+    content->resize(start + room);
+    for (;;) {
+      if (done == room) {
+        room *= 2;
+        content->resize(start + room);
+      }
+      ssize_t n = read(fd, &(*content)[start + done], room - done);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         error = RunTimeErrorNumber(errno);
         break;
       }
-      if (n == 0) break;  // the file shrank since it was measured
+      if (n == 0) break;
       done += static_cast<size_t>(n);
     }
     content->resize(start + done);

@@ -1,12 +1,12 @@
-// Program path, file search and file reading (the settings file too) on
-// Windows.
+// Program path, the test for a file and file reading (the settings file
+// too) on Windows.
 #include <windows.h>
 
 #include <algorithm>
 #include <climits>
 #include <string>
 
-#include "base/settings_file.h"
+#include "base/text_lines.h"
 #include "platform/module_path_win32.h"
 #include "platform/platform.h"
 
@@ -17,33 +17,41 @@ namespace {
 // Reads and writes go in pieces a DWORD can count.
 constexpr size_t kMaxPiece = 1u << 30;
 
+// The least room the reading starts with.
+constexpr size_t kFirstRoom = 65536;
+
 // Appends the whole content of the existing file `name`, opened with the
 // sharing `share`, to *content. Returns 0 or the system's error number.
 int ReadShared(const std::string& name, DWORD share, std::string* content) {
   HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
-  int error = 0;
+  // The size only tells how much room to start with: a pipe has none, and
+  // the reading goes on to the end. A byte of room beyond the size lets the
+  // read that finds the end of a file need no more.
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(file, &size)) {
-    error = static_cast<int>(GetLastError());
-  } else {
-    size_t start = content->size();
-    size_t total = static_cast<size_t>(size.QuadPart);
-    content->resize(start + total);
-    size_t done = 0;
-    while (done < total) {
-      DWORD piece = static_cast<DWORD>(std::min(total - done, kMaxPiece));
-      DWORD read = 0;
-      if (!ReadFile(file, &(*content)[start + done], piece, &read, nullptr)) {
-        error = static_cast<int>(GetLastError());
-        break;
-      }
-      if (read == 0) break;  // the file shrank since it was measured
-      done += read;
+  const size_t known = GetFileSizeEx(file, &size) ? static_cast<size_t>(size.QuadPart) : 0;
+  const size_t start = content->size();
+  size_t room = std::max(known + 1, kFirstRoom);
+  size_t done = 0;
+  int error = 0;
+  content->resize(start + room);
+  for (;;) {
+    if (done == room) {
+      room *= 2;
+      content->resize(start + room);
     }
-    content->resize(start + done);
+    DWORD piece = static_cast<DWORD>(std::min(room - done, kMaxPiece));
+    DWORD read = 0;
+    if (!ReadFile(file, &(*content)[start + done], piece, &read, nullptr)) {
+      // A pipe whose writer has gone has come to its end.
+      if (GetLastError() != ERROR_BROKEN_PIPE) error = static_cast<int>(GetLastError());
+      break;
+    }
+    if (read == 0) break;
+    done += read;
   }
+  content->resize(start + done);
   CloseHandle(file);
   return error;
 }
@@ -100,18 +108,11 @@ std::string ProgramDirectory() {
   return path.substr(0, DirectoryLength(path));
 }
 
-bool FindPlainFile(const std::string& pattern) {
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
-  // The conversion to an MS-DOS date fails outside 1980 to 2107.
-  FILETIME local;
-  WORD dos_date;
-  WORD dos_time;
-  return FileTimeToLocalFileTime(&entry.ftLastWriteTime, &local) &&
-         FileTimeToDosDateTime(&local, &dos_date, &dos_time);
+// Asked for its attributes rather than searched for, the name is taken as it
+// stands: "*" and "?" make it no file name at all instead of a pattern.
+bool FindPlainFile(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 int ReadWholeFile(const std::string& name, std::string* content) {

@@ -63,19 +63,20 @@ bool IsLeadByte(unsigned char byte);
 // separator; empty when it can't be found.
 std::string ProgramDirectory();
 
-// ---- File search and reading -----------------------------------------------
+// ---- Files -------------------------------------------------------------------
 
-// True when a directory search with `pattern` ("*" and "?" are wildcards, a
-// relative name starts at the current directory) finds an entry, the first
-// entry is not a directory, and its last-write time in local time lies
-// between 1 January 1980 and 31 December 2107.
-bool FindPlainFile(const std::string& pattern);
+// True when something of exactly the name `name` exists and is no directory
+// (a relative name starts at the current directory): a file whatever its time
+// stamps, a pipe, a device. "*" and "?" are no wildcards but part of the
+// name, so SQL text is never taken for a pattern of file names.
+bool FindPlainFile(const std::string& name);
 
 // Opens the existing file `name` for reading and appends its whole content,
-// up to its size as measured after opening, to *content. Returns 0, or the
-// error number of the failed open or read: 2 when there is no such file, 5
-// for a directory (as Windows refuses to open one). On Windows the open fails
-// while another process has the file open for writing.
+// read to its end, to *content: a pipe or a terminal as well as a file, which
+// may have grown since it was measured. Returns 0, or the error number of the
+// failed open or read: 2 when there is no such file, 5 for a directory (as
+// Windows refuses to open one). On Windows the open fails while another
+// process has the file open for writing.
 int ReadWholeFile(const std::string& name, std::string* content);
 
 // ---- Result file --------------------------------------------------------------

@@ -21,8 +21,8 @@ class FailedRunServerTest : public ::testing::Test {
     if (password_.empty()) GTEST_SKIP() << "no server: run through scripts/test.sh";
     CreateServerDatabase(
         local_path_,
-        "CREATE TABLE T (ID INTEGER, N NUMERIC(18,2));\n"
-        "INSERT INTO T VALUES (1, -92233720368547758.08);\n"
+        "CREATE TABLE T (ID INTEGER);\n"
+        "INSERT INTO T VALUES (1);\n"
         "CREATE TABLE MARKS (ID INTEGER);\n"
         "SET TERM ^ ;\n"
         // Rows of 32000 bytes each and a blob column, so that the rows are
@@ -104,8 +104,6 @@ TEST_F(FailedRunServerTest, EveryFailureEndsWithOneAndTheReport) {
       {"a row locked by another transaction", "select * from t with lock", "", 0, true,
        "Exception EIBInterBaseError in Modul qelt bei XXXXXXXX.\ndeadlock\r\n"
        "update conflicts with concurrent update\r\n"},
-      {"a value that can't be held", "select n from t", "", 0, false,
-       Report("EIBClientError", "Invalid data conversion")},
       {"work of the statement before it failed", "select * from mark_then_fail", "", 0, false,
        "Exception EIBInterBaseError in Modul qelt bei XXXXXXXX.\narithmetic exception"},
       {"a result file that can't be created", "select id from t",

@@ -30,19 +30,21 @@ class RunTest : public ::testing::Test {
   std::string database_;
 };
 
+// Nothing was done: the run is no success, though the usage text stays.
 TEST_F(RunTest, FewerThanFourArgumentsGiveTheUsageText) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{}, {"a", "b", "c"}, {"a", "b", "/PAUSE"}}) {
     ProcessResult r = program_.Run(arguments);
-    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.output, Banner() + kUsage + "\r\n");
     EXPECT_EQ(r.error_output, "");
   }
 }
 
-// The shell has split the line already: an empty element, as an unset
+// The shell has split the line already: an empty element, as a quoted unset
 // variable gives it, is an argument in its place, and the run fails on it
-// instead of taking the next one or succeeding with the usage text.
+// instead of taking the next one. An unquoted unset variable leaves its
+// argument out, and the usage text ends the run as a failure.
 TEST_F(RunTest, AnEmptyArgumentIsAnArgument) {
   const std::string sql = "insert into t values (5, 'five')";
   struct Case {
@@ -69,7 +71,8 @@ TEST_F(RunTest, AnEmptyArgumentIsAnArgument) {
        Head(database_, "SYSDBA", "", sql) + InitLines() + SqlEcho(sql + "\r\n") +
            Lines({"> Ready.", ""})},
       {"pause switch", {database_, "SYSDBA", "masterkey", sql, ""}, 0, CommandDialogue(sql)},
-      {"fewer than four", {"", "", ""}, 0, Banner() + kUsage + "\r\n"},
+      {"fewer than four", {"", "", ""}, 1, Banner() + kUsage + "\r\n"},
+      {"SQL source left out", {database_, "SYSDBA", "masterkey"}, 1, Banner() + kUsage + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,68 +12,20 @@ namespace {
 using namespace std::string_literals;
 using Names = std::vector<std::string>;
 
-struct DeriveCase {
-  const char* name;
-  std::string sql_text;
-  Names expected;
-};
-
-TEST(DeriveParameterListTest, Table) {
-  const std::vector<DeriveCase> cases = {
-      {"no colon", "SELECT * FROM T\r\n", {}},
-      {"one parameter", "SELECT * FROM T WHERE ID = :ID\r\n", {"ID"}},
-      {"name ends at a blank", ":a b", {"a"}},
-      {"name ends at a comma", ":a,b", {"a"}},
-      {"name ends at a semicolon", ":a;b", {"a"}},
-      {"name ends at a closing parenthesis", "(:a)", {"a"}},
-      {"name ends at CR", ":a\rb", {"a"}},
-      {"name ends at LF", ":a\nb", {"a"}},
-      {"name ends at the end", ":a", {"a"}},
-      {"tab does not end a name", ":a\tb", {"a\tb"}},
-      {"other operators don't end a name", ":a=:b+1", {"a=:b+1"}},
-      {"a colon inside a name", ":a:b", {"a:b"}},
-      {"scan goes on after the delimiter", "VALUES (:a,:b,:c)", {"a", "b", "c"}},
-      {"repeats are kept", ":x = :x", {"x", "x"}},
-      {"in order found", "INSERT INTO T VALUES (:Z, :A)", {"Z", "A"}},
-      {"double colon is skipped", "SELECT a::b FROM T", {}},
-      {"a third colon begins a parameter", "a:::x", {"x"}},
-      {"time in apostrophes", "WHERE T = '12:30'", {}},
-      {"time in double quotes", "WHERE T = \"12:30\"", {}},
-      {"time in backquotes", "WHERE T = `12:30`", {}},
-      {"quotes need not pair", "'a\" :x", {"x"}},
-      {"backquote closes an apostrophe", "'a` :x", {"x"}},
-      {"doubled apostrophe flips twice", "WHERE S = 'it''s' AND I = :I", {"I"}},
-      {"colon after a doubled apostrophe is inside", "'it''s :x'", {}},
-      {"quote in a name flips the flag", ":a'b c' d", {"a'b c'"}},
-      {"quoted name keeps its quotes", "WHERE A = :\"x y\"", {"\"x y\""}},
-      {"unclosed quote in a name runs to the end", ":a'b, c; d)\r\n:e", {"a'b, c; d)\r\n:e"}},
-      {"comments are not recognised", "/* :ID */ SELECT 1", {"ID"}},
-      {"apostrophe in a line comment hides a parameter", "-- don't\r\nWHERE A = :A\r\n", {}},
-      {"question mark is no parameter", "WHERE A = ?", {}},
-      {"empty name before a delimiter", "a = : b", {""}},
-      {"empty name at the end", "a = :", {""}},
-      {"bytes from 128 up are ordinary", "\xe4:\xf6\xfc x", {"\xf6\xfc"}},
-      {"NUL is an ordinary byte", ":a\0b c"s, {"a\0b"s}},
-  };
-  for (const DeriveCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(DeriveParameterList(c.sql_text), c.expected);
-  }
-}
-
 // The scan's outcome in one string: the error message when it fails.
 struct ScanResult {
   std::string sent_text;
   Names marker_names;
+  Names parameters;
   std::string error;
 };
 
 ScanResult Scan(const std::string& sql_text) {
   try {
     MarkerScan scan = ScanMarkers(sql_text);
-    return {scan.sent_text, scan.marker_names, ""};
+    return {scan.sent_text, scan.marker_names, scan.parameters, ""};
   } catch (const EIBClientError& e) {
-    return {"", {}, e.message()};
+    return {"", {}, {}, e.message()};
   }
 }
 
@@ -188,19 +140,99 @@ TEST(ScanMarkersTest, Failures) {
   }
 }
 
-// The derivation and the scan disagree where binding will notice.
-TEST(ParamMarkersTest, DerivationAndScanDiffer) {
-  const std::string in_comment = "SELECT * FROM T /* :ID */\r\n";
-  EXPECT_EQ(DeriveParameterList(in_comment), (Names{"ID"}));
-  EXPECT_EQ(ScanMarkers(in_comment).marker_names, Names{});
+// The parameters are the ":" markers, names and order as the scan found
+// them: whatever is no marker is no parameter either, so binding never looks
+// for a marker that isn't there.
+TEST(ScanMarkersTest, ParametersAreTheColonMarkers) {
+  struct Case {
+    const char* name;
+    std::string sql_text;
+    Names parameters;
+  };
+  const std::vector<Case> cases = {
+      {"no colon", "SELECT * FROM T\r\n", {}},
+      {"one parameter", "SELECT * FROM T WHERE ID = :ID\r\n", {"ID"}},
+      {"in order found", "INSERT INTO T VALUES (:Z, :A)\r\n", {"Z", "A"}},
+      {"repeats are kept", "WHERE :x = :x\r\n", {"x", "x"}},
+      {"a question mark is a marker, no parameter", "VALUES (?a, :b, ?c, :d)\r\n", {"b", "d"}},
+      {"quoted name without its quotes", "WHERE A = :\"x y\"\r\n", {"x y"}},
+      {"markers glued by an operator are two", "WHERE A = :a+:b\r\n", {"a", "b"}},
+      {"the byte after a name is no marker", "WHERE A = :a:b\r\n", {"a"}},
+      {"a colon in a block comment", "SELECT ID FROM T /* note: x */\r\n", {}},
+      {"a marker in a block comment", "SELECT * FROM T /* :ID */\r\n", {}},
+      {"a colon in a quoted text", "WHERE T = '12:30' AND ID = :ID\r\n", {"ID"}},
+      {"an apostrophe in a quoted name, a colon in a quoted text",
+       "select 1 as \"it's\", 'p: q' from rdb$database\r\n",
+       {}},
+      {"a colon in a quoted name", "SELECT \"A:B\" FROM T WHERE ID = :ID\r\n", {"ID"}},
+      {"a backquote quotes nothing", "`:x`\r\n", {"x"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScanResult result = Scan(c.sql_text);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.parameters, c.parameters);
+  }
+}
 
-  const std::string question_mark = "WHERE A = ?A\r\n";
-  EXPECT_EQ(DeriveParameterList(question_mark), Names{});
-  EXPECT_EQ(ScanMarkers(question_mark).marker_names, (Names{"A"}));
-
-  const std::string glued = "WHERE A = :a:b\r\n";
-  EXPECT_EQ(DeriveParameterList(glued), (Names{"a:b"}));
-  EXPECT_EQ(ScanMarkers(glued).marker_names, (Names{"a"}));
+// The body of an EXECUTE BLOCK, after the AS that opens it, holds the block's
+// own variables: sent as they stand. Its parameter list holds markers.
+TEST(ScanMarkersTest, TheBodyOfAnExecuteBlockHoldsNoMarkers) {
+  struct Case {
+    const char* name;
+    std::string sql_text;
+    std::string sent_text;
+    Names marker_names;
+  };
+  const std::string body =
+      "execute block returns (a integer) as declare i integer = 2; begin "
+      "for select id from t where id > :i into a do suspend; end";
+  const std::vector<Case> cases = {
+      {"a variable in the body", body, body + "\r\n", {}},
+      {"after blanks and block comments, in any letter case",
+       "\r\n /* one */ EXECUTE/* two */\tBlock\nAS begin x = :y; z = ?w; end\r\n",
+       "\r\n /* one */ EXECUTE/* two */\tBlock\r\nAS begin x = :y; z = ?w; end\r\n",
+       {}},
+      {"markers in the parameter list stay",
+       "EXECUTE BLOCK (X INTEGER = :X, Y INTEGER = ?Y) RETURNS (Z INTEGER) AS "
+       "BEGIN Z = :X + :Y; SUSPEND; END\r\n",
+       "EXECUTE BLOCK (X INTEGER = ?, Y INTEGER = ?) RETURNS (Z INTEGER) AS "
+       "BEGIN Z = :X + :Y; SUSPEND; END\r\n",
+       {"X", "Y"}},
+      {"AS in a quoted text, a quoted name, a comment or a word opens nothing",
+       "execute block (s varchar(5) = 'as', \"AS\" integer = :a /* as */, alias integer = :b) "
+       "returns (has integer) as begin has = :a; end\r\n",
+       "execute block (s varchar(5) = 'as', \"AS\" integer = ? /* as */, alias integer = ?) "
+       "returns (has integer) as begin has = :a; end\r\n",
+       {"a", "b"}},
+      {"a quoted text in the body still counts",
+       "execute block as begin x = ':'; y = :y; end\r\n",
+       "execute block as begin x = ':'; y = :y; end\r\n",
+       {}},
+      {"no AS: markers throughout",
+       "execute block (x integer = :x)\r\n",
+       "execute block (x integer = ?)\r\n",
+       {"x"}},
+      {"EXECUTE BLOCK later in the text",
+       "select :x from t; execute block as begin :y; end\r\n",
+       "select ? from t; execute block as begin ?; end\r\n",
+       {"x", "y"}},
+      {"a word between",
+       "execute procedure block as :x\r\n",
+       "execute procedure block as ?\r\n",
+       {"x"}},
+      {"one word", "executeblock as :x\r\n", "executeblock as ?\r\n", {"x"}},
+      {"a marker before", ":a execute block as :b\r\n", "? execute block as ?\r\n", {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScanResult result = Scan(c.sql_text);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.sent_text, c.sent_text);
+    EXPECT_EQ(result.marker_names, c.marker_names);
+  }
+  EXPECT_EQ(Scan("execute block as begin x = 'open; end\r\n").error,
+            "SQL Parse Error:\r\n\r\nEOF in string detected");
 }
 
 }  // namespace

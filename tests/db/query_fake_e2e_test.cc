@@ -216,25 +216,49 @@ TEST(QueryFakeTest, CursorCloseFailuresThatAreIgnored) {
   EXPECT_FALSE(fake.EndsAnythingAfter(0));
 }
 
+// The indicator of each marker in the trace line of an execute call.
+std::vector<std::string> Indicators(const std::string& execute, size_t markers) {
+  std::vector<std::string> indicators;
+  for (size_t i = 0; i < markers; ++i) {
+    const size_t start = execute.find("." + std::to_string(i) + "={");
+    const size_t ind = execute.find(" ind=", start);
+    if (start == std::string::npos || ind == std::string::npos) return indicators;
+    indicators.push_back(execute.substr(ind + 1, execute.find_first_of(" }", ind + 1) - ind - 1));
+  }
+  return indicators;
+}
+
+// Inside a quoted text or a block comment a ":" is no marker and so no
+// parameter: binding reaches every marker there is, and only those.
 TEST(QueryFakeTest, MarkersAreSentAsQuestionMarksAndBoundToNull) {
   const std::string sql =
       "select * from t where a = :A and b = :\"b c\"\rand c = 'x:y' /* :z */\n"
       "and d = :A";
-  // Markers: A, b c, A; the parameter list: A, "b c", z, A.
   FakeRun fake("statement\n  column A SQL_LONG\n  params 3\n  row 1\n");
   ProcessResult r = fake.Run(With(sql));
-  // The marker inside the comment is counted by the parameter list but is no
-  // marker: binding fails.
-  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.exit_status, 0) << r.output;
   std::vector<std::string> prepare = fake.LinesOf("isc_dsql_prepare");
   ASSERT_EQ(prepare.size(), 1u);
   EXPECT_NE(prepare[0].find("sql=\"select * from t where a = ? and b = ?\\r\\nand c = 'x:y' "
                             "/* :z */\\r\\nand d = ?\\r\\n\""),
             std::string::npos)
       << prepare[0];
+  std::vector<std::string> executes = fake.LinesOf("isc_dsql_execute2");
+  ASSERT_EQ(executes.size(), 1u);
+  EXPECT_EQ(Indicators(executes[0], 3), (std::vector<std::string>{"ind=-1", "ind=-1", "ind=-1"}))
+      << executes[0];
+}
+
+// A ":" that the scan takes for a marker but the server does not, as in a
+// "--" comment, which the scan does not know, leaves binding a marker short.
+TEST(QueryFakeTest, AMarkerTheServerDoesNotSeeCantBeBound) {
+  FakeRun fake("statement\n  column A SQL_LONG\n  row 1\n");
+  ProcessResult r = fake.Run(With("select a from t where a = :A -- or :B\n"));
+  EXPECT_EQ(r.exit_status, 1);
   std::string tail = Report("EIBClientError", "XSQLDA index out of range");
   std::string out = Masked(r.output);
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+  EXPECT_EQ(Count(fake.CallNames(), "isc_dsql_execute2"), 0u);
 }
 
 // Each parameter of the list sets the marker at its position to NULL, and

@@ -233,6 +233,75 @@ TEST(DatePatternTest, OneCompiledPatternFormatsManyValues) {
   EXPECT_EQ(text, "15.07.2003 13:05:09\t05.07.2003 08:04:03");
 }
 
+// The settings file's keys take the elements of their own kind only. Every
+// pattern a key takes reads nothing but its kind's fields of the value: a
+// date's text does not change with the time, a time's not with the date.
+TEST(PatternKeyTest, EachKeyTakesTheElementsOfItsKind) {
+  struct Case {
+    const char* pattern;
+    PatternKey key;
+    const char* element;  // the first element refused; empty: taken
+  };
+  const PatternKey date = PatternKey::kShortDate;
+  const PatternKey time = PatternKey::kLongTime;
+  const Case cases[] = {
+      {"yyyy-mm-dd", date, ""},
+      {"d/m/yy", date, ""},
+      {"DD.MM.YYYY", date, ""},
+      {"dddd, d. mmmm yyyy", date, ""},
+      {"ddd mmm yy", date, ""},
+      {"yyyy-mm-dd\"T\"", date, ""},
+      {"'hh:nn' yyyy", date, ""},
+      {"'open quote hh", date, ""},
+      {"", date, ""},
+      {"yyyy-mm-ddThh:nn:ss", date, "T"},
+      {"c", date, "c"},
+      {"yyyy-mm-dd hh:nn", date, "hh"},
+      {"ddddd", date, "ddddd"},
+      {"mmmmm yyyy", date, "mmmmm"},
+      {"y-mm-dd", date, "y"},
+      {"yyy", date, "yyy"},
+      {"yyyyy", date, "yyyyy"},
+      {"dd.mm.yyyy AM/PM", date, "AM/PM"},
+      {"aaaa dd", date, "aaaa"},
+      {"ee-mm-dd", date, "ee"},
+      {"gg yyyy", date, "gg"},
+      {"zzz", date, "zzz"},
+      {"hh:nn:ss", time, ""},
+      {"h:n:s", time, ""},
+      {"HH:NN:SS", time, ""},
+      {"hh:mm:ss", time, ""},
+      {"h:mm AM/PM", time, ""},
+      {"hh:nn:ss a/p", time, ""},
+      {"AMPM h:nn", time, ""},
+      {"am/pm hh:mm", time, ""},
+      {"hh'h'nn", time, ""},
+      {"hh:nn:ss.zzz", time, "zzz"},
+      {"hh:nn:ss.z", time, "z"},
+      {"tt", time, "tt"},
+      {"t", time, "t"},
+      {"c", time, "c"},
+      {"mm:ss", time, "mm"},
+      {"hh:nn:ss mm", time, "mm"},
+      {"hh:mmm", time, "mmm"},
+      {"hhh:nn", time, "hhh"},
+      {"dd hh:nn", time, "dd"},
+      {"hh:nn yyyy", time, "yyyy"},
+      {"hh:nn ampmx", time, "x"},
+      {"hh:nn a", time, "a"},
+  };
+  const DateTimeValue other_time = {2003, 7, 15, 21, 58, 47};
+  const DateTimeValue other_date = {1999, 2, 3, 13, 5, 9};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(UnsupportedPatternElement(c.pattern, c.key), c.element);
+    if (*c.element != '\0') continue;
+    const DateTimeValue& other = c.key == date ? other_time : other_date;
+    EXPECT_EQ(Format(c.pattern, kTuesday, GermanSettings()),
+              Format(c.pattern, other, GermanSettings()));
+  }
+}
+
 TEST(DateTimeFormsTest, RowTextForms) {
   FormatSettings german = GermanSettings();
   german.short_date_pattern = "dd.mm.yyyy";

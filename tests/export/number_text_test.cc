@@ -143,40 +143,73 @@ TEST(FloatTextTest, AgreesWithTheFullExpansion) {
 TEST(FloatTextTest, AppendsToWhatIsThere) {
   std::string text = "a\t";
   AppendFloatText(2.5, '.', &text);
-  AppendScaledText(125000, '.', &text);
+  AppendScaledText(125000, -4, '.', &text);
   AppendIntegerText(-7, &text);
   EXPECT_EQ(text, "a\t2.512.5-7");
 }
 
 struct ScaledCase {
-  int64_t ten_thousandths;
+  int64_t count;
+  int scale;
   char separator;
   const char* text;
 };
 
 TEST(ScaledTextTest, ExactForm) {
   const ScaledCase cases[] = {
-      {125000, '.', "12.5"},  // NUMERIC(9,2) 12.50
-      {30000, '.', "3"},
-      {-500, '.', "-0.05"},
-      {1000000, '.', "100"},
-      {50000, '.', "5"},
-      {12345678900, '.', "1234567.89"},
-      {0, '.', "0"},
-      {1, '.', "0.0001"},
-      {-1, '.', "-0.0001"},
-      {10000, '.', "1"},
-      {12345678, '.', "1234.5678"},
-      {100000000000, '.', "10000000"},
-      {INT64_MAX, '.', "922337203685477.5807"},
-      {INT64_MIN, '.', "-922337203685477.5808"},
-      {125000, ',', "12,5"},
-      {-500, ',', "-0,05"},
+      {125000, -4, '.', "12.5"},
+      {30000, -4, '.', "3"},
+      {-500, -4, '.', "-0.05"},
+      {1000000, -4, '.', "100"},
+      {50000, -4, '.', "5"},
+      {12345678900, -4, '.', "1234567.89"},
+      {0, -4, '.', "0"},
+      {1, -4, '.', "0.0001"},
+      {-1, -4, '.', "-0.0001"},
+      {10000, -4, '.', "1"},
+      {12345678, -4, '.', "1234.5678"},
+      {100000000000, -4, '.', "10000000"},
+      {INT64_MAX, -4, '.', "922337203685477.5807"},
+      {INT64_MIN, -4, '.', "-922337203685477.5808"},
+      {125000, -4, ',', "12,5"},
+      {-500, -4, ',', "-0,05"},
+      // The stored integers of NUMERIC(18,2), NUMERIC(18,1), NUMERIC(18,3),
+      // far beyond the range of ten-thousandths.
+      {1250, -2, '.', "12.5"},
+      {-5, -2, '.', "-0.05"},
+      {0, -2, '.', "0"},
+      {92233720368547759, -2, '.', "922337203685477.59"},
+      {100000000000000000, -2, '.', "1000000000000000"},
+      {INT64_MAX, -2, '.', "92233720368547758.07"},
+      {INT64_MIN, -2, ',', "-92233720368547758,08"},
+      {INT64_MAX, -1, '.', "922337203685477580.7"},
+      {-9000000000000000000, -1, '.', "-900000000000000000"},
+      {INT64_MAX, -3, '.', "9223372036854775.807"},
+      {1, -3, '.', "0.001"},
+      {7, 0, '.', "7"},
   };
   for (const ScaledCase& c : cases) {
     std::string text;
-    AppendScaledText(c.ten_thousandths, c.separator, &text);
-    EXPECT_EQ(text, c.text) << "count " << c.ten_thousandths;
+    AppendScaledText(c.count, c.scale, c.separator, &text);
+    EXPECT_EQ(text, c.text) << "count " << c.count << " scale " << c.scale;
+  }
+}
+
+// A value's text is the same at every scale that can hold it: the count of
+// ten-thousandths that values used to be held as gives the text that the
+// column's own integer gives now.
+TEST(ScaledTextTest, EveryScaleGivesTheSameText) {
+  const int64_t integers[] = {0, 1, -1, 7, 10, -120, 1250, 99999, -100000, 123456789, 922337203685};
+  for (int64_t integer : integers) {
+    for (int scale = -1; scale >= -4; --scale) {
+      int64_t ten_thousandths = integer;
+      for (int i = scale; i > -4; --i) ten_thousandths *= 10;
+      std::string text;
+      std::string reference;
+      AppendScaledText(integer, scale, '.', &text);
+      AppendScaledText(ten_thousandths, -4, '.', &reference);
+      EXPECT_EQ(text, reference) << integer << " scale " << scale;
+    }
   }
 }
 

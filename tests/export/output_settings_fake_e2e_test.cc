@@ -165,6 +165,9 @@ TEST(OutputSettingsFakeTest, WrongValuesEndTheRunBeforeAnyClientCall) {
       {"Null=\"<\tnull>\"\r\nEscape=Yes\r\n",
        "Ungültiger Wert \"<\tnull>\" für Null in qelt.ini (erlaubt: ein Text ohne TAB, CR und "
        "LF)"},
+      {"ShortDate=yyyy-mm-dd\r\nLongTime=hh:nn:ss.zzz\r\n",
+       "Ungültiges Element \"zzz\" in \"hh:nn:ss.zzz\" für LongTime in qelt.ini (erlaubt: h, "
+       "hh, n, nn, m und mm nach h, s, ss, AM/PM, A/P, AMPM, Text in Anführungszeichen)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -172,6 +172,42 @@ TEST(OutputSettingsTest, SeparatorsThatKeepTheLineWhole) {
   EXPECT_EQ(Parse("Null=\" - \"\n").null_text, " - ");
 }
 
+TEST(OutputSettingsTest, PatternsAreRefusedNamingTheElementAndTheKey) {
+  const std::string date_elements =
+      "(erlaubt: d, dd, ddd, dddd, m, mm, mmm, mmmm, yy, yyyy, Text in Anführungszeichen)";
+  const std::string time_elements =
+      "(erlaubt: h, hh, n, nn, m und mm nach h, s, ss, AM/PM, A/P, AMPM, Text in "
+      "Anführungszeichen)";
+  struct Case {
+    const char* key;
+    std::string value;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"LongTime", "hh:nn:ss.zzz",
+       "Ungültiges Element \"zzz\" in \"hh:nn:ss.zzz\" für LongTime in qelt.ini " + time_elements},
+      {"LongTime", "tt",
+       "Ungültiges Element \"tt\" in \"tt\" für LongTime in qelt.ini " + time_elements},
+      {"ShortDate", "c",
+       "Ungültiges Element \"c\" in \"c\" für ShortDate in qelt.ini " + date_elements},
+      {"ShortDate", "yyyy-mm-ddThh:nn:ss",
+       "Ungültiges Element \"T\" in \"yyyy-mm-ddThh:nn:ss\" für ShortDate in qelt.ini " +
+           date_elements},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    try {
+      Parse(std::string(c.key) + "=" + c.value + "\n");
+      ADD_FAILURE() << "accepted";
+    } catch (const EArgumentError& error) {
+      EXPECT_EQ(error.message(), c.message);
+    }
+  }
+  OutputSettings taken = Parse("ShortDate=dd.mm.yyyy\nLongTime=h:mm:ss AM/PM\n");
+  EXPECT_EQ(taken.short_date_pattern, "dd.mm.yyyy");
+  EXPECT_EQ(taken.long_time_pattern, "h:mm:ss AM/PM");
+}
+
 // A locale unlike the fixed forms in every item they touch.
 FormatSettings FinnishLikeLocale() {
   FormatSettings locale = DefaultFormatSettings();

@@ -1,5 +1,5 @@
 // Row text as the client library sees it: blob reads, values that can't be
-// held, and field names.
+// held, exact numerics and field names.
 #include <gtest/gtest.h>
 
 #include "fake_run.h"
@@ -311,28 +311,58 @@ TEST(FieldsFakeTest, ManyDecimalsAreRoundedOnce) {
   }
 }
 
-TEST(FieldsFakeTest, FieldNamesThatAreRefused) {
+// Rows are written by position: names may repeat, differ in letter case
+// only, or be empty. A header gives each name as the server does.
+TEST(FieldsFakeTest, FieldNamesMayRepeatOrBeEmpty) {
   struct Case {
     std::string columns;
-    std::string message;
+    std::string result;  // with Header=Yes
   };
   const Case cases[] = {
-      {"  column ID SQL_LONG\n  column id SQL_LONG\n",
-       "Eine Komponente mit der Bezeichnung id existiert bereits"},
-      {"  column ID SQL_LONG\n  column X SQL_ARRAY\n  column ID SQL_LONG\n",
-       "Eine Komponente mit der Bezeichnung ID existiert bereits"},
-      {"  column \"\" SQL_LONG\n", "Feldname fehlt"},
+      {"  column ID SQL_LONG\n  column id SQL_LONG\n  row 1 2\n", "ID\tid\r\n1\t2\r\n"},
+      {"  column ID SQL_LONG\n  column X SQL_ARRAY\n  column ID SQL_LONG\n  row 1 0 2\n",
+       "ID\tID\r\n1\t2\r\n"},
+      {"  column \"\" SQL_LONG\n  column \"\" SQL_LONG\n  row 1 2\n", "\t\r\n1\t2\r\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    FakeRun fake("statement\n" + c.columns);
+    SCOPED_TRACE(c.result);
+    for (bool header : {false, true}) {
+      FakeRun fake("statement\n" + c.columns);
+      WriteFile(fake.program().File("qelt.ini"), header ? "[SELECT]\nHeader=Yes\n" : "");
+      ProcessResult r = fake.Run(Select());
+      EXPECT_EQ(r.exit_status, 0) << r.output;
+      const std::string rows = c.result.substr(c.result.find("\r\n") + 2);
+      EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), header ? c.result : rows);
+    }
+  }
+}
+
+// An exact numeric of up to four decimals is written exactly from the
+// integer the column holds, whatever its size: the largest and smallest
+// integers of 64 bits at each scale.
+TEST(FieldsFakeTest, ScaledDecimalsAreExactAtEverySize) {
+  struct Case {
+    const char* column;
+    const char* value;  // as the script holds it
+    const char* text;
+  };
+  const Case cases[] = {
+      {"SQL_INT64 scale=-1", "922337203685477580.7", "922337203685477580.7"},
+      {"SQL_INT64 scale=-1", "-922337203685477580.8", "-922337203685477580.8"},
+      {"SQL_INT64 scale=-2", "92233720368547758.07", "92233720368547758.07"},
+      {"SQL_INT64 scale=-2", "922337203685477.59", "922337203685477.59"},
+      {"SQL_INT64 scale=-2", "1000000000000000.00", "1000000000000000"},
+      {"SQL_INT64 scale=-3", "-9223372036854775.808", "-9223372036854775.808"},
+      {"SQL_INT64 scale=-4", "922337203685477.5807", "922337203685477.5807"},
+      {"SQL_LONG scale=-2", "-21474836.48", "-21474836.48"},
+      {"SQL_SHORT scale=-4", "3.2767", "3.2767"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.column) + " " + c.value);
+    FakeRun fake(std::string("statement\n  column N ") + c.column + "\n  row " + c.value + "\n");
     ProcessResult r = fake.Run(Select());
-    EXPECT_EQ(r.exit_status, 1);
-    std::string tail = Report("EDatabaseError", c.message);
-    EXPECT_EQ(Tail(r, tail.size()), tail);
-    // Refused before anything is executed.
-    for (const std::string& name : fake.CallNames()) EXPECT_NE(name, "isc_dsql_execute2");
-    EXPECT_FALSE(fake.EndsAnythingAfter(0));
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(ReadFile(fake.program().File("qeltresult.txt")), std::string(c.text) + "\r\n");
   }
 }
 
@@ -350,8 +380,6 @@ TEST(FieldsFakeTest, ValuesThatCantBeHeld) {
       {"SQL_TYPE_DATE", "x:2c5f2d00", "EIBClientError", "Invalid data conversion"},
       // 25 hours after midnight.
       {"SQL_TYPE_TIME", "x:00e9a435", "EIBClientError", "Invalid data conversion"},
-      // A NUMERIC(18,1) beyond the ten-thousandths' range.
-      {"SQL_INT64 scale=-1", "922337203685477580.7", "EIBClientError", "Invalid data conversion"},
   };
   for (const Case& c : cases) {
     for (int bad_row : {1, 3}) {

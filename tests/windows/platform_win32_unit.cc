@@ -118,7 +118,7 @@ TEST(ProgramDirectoryTest, EndsWithTheSeparatorAndHoldsTheProgram) {
             INVALID_FILE_ATTRIBUTES);
 }
 
-TEST(FindPlainFileTest, TheFirstEntryOfTheSearchDecides) {
+TEST(FindPlainFileTest, OnlyAFileOfExactlyTheNameCounts) {
   TempDirectory dir;
   Write(dir.File("query.sql"), "select 1");
   Write(dir.File("old.sql"), "select 1");
@@ -132,17 +132,17 @@ TEST(FindPlainFileTest, TheFirstEntryOfTheSearchDecides) {
   ASSERT_TRUE(SetFileTime(old, nullptr, nullptr, &time));
   CloseHandle(old);
   struct Case {
-    std::string pattern;
+    std::string name;
     bool found;
   };
   const Case cases[] = {
-      {dir.File("query.sql"), true}, {dir.File("QUERY.SQL"), true},
-      {dir.File("q*.s?l"), true},    {dir.File("sub"), false},
-      {dir.File("old.sql"), false},  {dir.File("missing.sql"), false},
-      {dir.File("*.none"), false},   {"", false},
+      {dir.File("query.sql"), true},    {dir.File("QUERY.SQL"), true},
+      {dir.File("old.sql"), true},      {dir.File("q*.s?l"), false},
+      {dir.File("*"), false},           {dir.File("sub"), false},
+      {dir.File("missing.sql"), false}, {"", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::FindPlainFile(c.pattern), c.found) << c.pattern;
+    EXPECT_EQ(platform::FindPlainFile(c.name), c.found) << c.name;
   }
 }
 
@@ -177,6 +177,42 @@ TEST(ReadWholeFileTest, TheErrorNumberSaysWhy) {
   ASSERT_TRUE(writer.ok());
   EXPECT_EQ(platform::ReadWholeFile(name, &content), ERROR_SHARING_VIOLATION);
   EXPECT_EQ(content, "");
+}
+
+// Read to its end: a file larger than the first room, and a pipe, which has
+// no size.
+TEST(ReadWholeFileTest, ReadsToTheEnd) {
+  TempDirectory dir;
+  std::string large(200000, 'x');
+  large += "end";
+  Write(dir.File("large.sql"), large);
+  EXPECT_EQ(Read(dir.File("large.sql")), large);
+
+  const std::string pipe_name = "\\\\.\\pipe\\qelt-unit-" + std::to_string(GetCurrentProcessId());
+  HANDLE server = CreateNamedPipeA(pipe_name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
+                                   1 << 16, 1 << 16, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  HANDLE writer = CreateThread(
+      nullptr, 0,
+      [](void* handle) -> DWORD {
+        HANDLE pipe = static_cast<HANDLE>(handle);
+        ConnectNamedPipe(pipe, nullptr);
+        const std::string text(100000, 'p');
+        for (size_t done = 0; done < text.size(); done += 1000) {
+          DWORD written = 0;
+          WriteFile(pipe, text.data() + done, 1000, &written, nullptr);
+        }
+        // Once the reader has taken everything, the closed end is the end
+        // of its input.
+        FlushFileBuffers(pipe);
+        CloseHandle(pipe);
+        return 0;
+      },
+      server, 0, nullptr);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_EQ(Read(pipe_name), std::string(100000, 'p'));
+  WaitForSingleObject(writer, INFINITE);
+  CloseHandle(writer);
 }
 
 // ---- ReplacementFile ----

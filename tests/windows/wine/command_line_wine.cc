@@ -54,7 +54,7 @@ TEST(CommandLineWineTest, TooFewArgumentsGiveTheUsageText) {
     SCOPED_TRACE(command_line);
     WineRun run("");
     ProcessResult r = run.RunLine(command_line);
-    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.output, Banner() + kUsage + "\r\n");
     EXPECT_TRUE(run.fake().TraceLines().empty());
   }

@@ -1,5 +1,5 @@
-// Where the SQL comes from on Windows: the directory search that decides
-// whether the argument names a file, and the file's opening.
+// Where the SQL comes from on Windows: whether the argument names a file,
+// and the file's opening.
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -26,10 +26,17 @@ std::string OpenFailure(const std::string& name) {
                 "qelt.exe");
 }
 
+// A file of that name, in any letter case, whatever its time stamp; a
+// UTF-8 byte-order mark before its first line is no part of the SQL.
 TEST(StatementRunWineTest, AFileNamedByTheArgumentHoldsTheSql) {
   WineRun run(kInsertScript);
   WriteFile(run.File("query.sql"), "insert into t\nvalues (1)\r\n");
-  for (const std::string& name : {std::string("query.sql"), run.Directory() + "QUERY.SQL"}) {
+  WriteFile(run.File("old.sql"), "insert into t\nvalues (1)\r\n");
+  struct utimbuf old_time = {315000000, 315000000};  // December 1979
+  utime(run.File("old.sql").c_str(), &old_time);
+  WriteFile(run.File("bom.sql"), "\xEF\xBB\xBFinsert into t\nvalues (1)\r\n");
+  for (const std::string& name : {std::string("query.sql"), run.Directory() + "QUERY.SQL",
+                                  std::string("old.sql"), std::string("bom.sql")}) {
     SCOPED_TRACE(name);
     ProcessResult r = run.Run({"db.fdb", "SYSDBA", "pw", name});
     EXPECT_EQ(r.exit_status, 0) << r.output;
@@ -39,26 +46,13 @@ TEST(StatementRunWineTest, AFileNamedByTheArgumentHoldsTheSql) {
   }
 }
 
-// The search finds the file, but the name itself can't be opened.
-TEST(StatementRunWineTest, AWildcardMatchingAFileCantBeOpened) {
-  WineRun run(kInsertScript);
-  WriteFile(run.File("query.sql"), "insert into t values (1)");
-  for (const std::string& name : {std::string("que?y.*"), std::string("*.sql")}) {
-    SCOPED_TRACE(name);
-    ProcessResult r = run.Run({"db.fdb", "SYSDBA", "pw", name});
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(AfterInit(r),
-              Lines({"> Loading SQL from File \"" + name + "\""}) + OpenFailure(name));
-  }
-}
-
-TEST(StatementRunWineTest, NamesThatAreNoPlainFilesAreSqlText) {
+// "*" and "?" are no wildcards: a text that holds them is SQL, whatever
+// files they would match.
+TEST(StatementRunWineTest, NamesThatAreNoFilesAreSqlText) {
   WineRun run(kInsertScript);
   mkdir(run.File("adir").c_str(), 0755);
-  WriteFile(run.File("old.sql"), "insert into t values (9)");
-  struct utimbuf old_time = {315000000, 315000000};  // December 1979
-  utime(run.File("old.sql").c_str(), &old_time);
-  for (const std::string name : {"adir", "old.sql", "missing.sql", "*.none"}) {
+  WriteFile(run.File("query.sql"), "insert into t values (1)");
+  for (const std::string name : {"adir", "missing.sql", "que?y.*", "*.sql", "*.none"}) {
     SCOPED_TRACE(name);
     ProcessResult r = run.Run({"db.fdb", "SYSDBA", "pw", name});
     EXPECT_EQ(r.exit_status, 0) << r.output;
