@@ -277,35 +277,19 @@ TEST(LimitsTest, ABlobResultInTheMemoryOfTheSameRowsWithoutIt) {
 // stops soon after (not at the last row), the new file is removed and the
 // earlier result stays whole; nothing is committed.
 TEST(LimitsTest, AFullFileSystemKeepsTheEarlierResult) {
-  ProcessOptions probe;
-  probe.arguments = {"-m", "true"};
-  if (RunProcess("/usr/bin/unshare", probe).exit_status != 0) GTEST_SKIP() << "no namespaces";
+  if (!FakeRun::MountNamespaces()) GTEST_SKIP() << "no namespaces";
   constexpr size_t kRows = 20000;
   std::string script = "statement\n  column V SQL_VARYING len=200\n";
   for (size_t i = 0; i < kRows; ++i) script += "  row \"" + std::string(200, 'v') + "\"\n";
   FakeRun fake(script);
   const std::string dir = fake.program().File("small");
   WriteFile(fake.program().File("qelt.ini"), "[SELECT]\nOutFile=" + dir + "/out.txt\n");
-  ProcessOptions options;
   // A 64 KiB file system, private to this run, holding an earlier result.
-  options.arguments = {"-m",
-                       "sh",
-                       "-c",
-                       "mkdir -p '" + dir + "' && mount -t tmpfs -o size=64k tmpfs '" + dir +
-                           "' && "
-                           "printf earlier > '" +
-                           dir +
-                           "/out.txt' && \"$0\" \"$@\"; "
-                           "echo \"status=$?\"; cat '" +
-                           dir + "/out.txt'; echo; ls '" + dir + "'",
-                       fake.program().program(),
-                       "db.fdb",
-                       "SYSDBA",
-                       "masterkey",
-                       "select * from t"};
-  options.environment = fake.Environment();
-  options.working_directory = fake.program().path();
-  ProcessResult r = RunProcess("/usr/bin/unshare", options);
+  ProcessResult r =
+      fake.RunInMountNamespace("mkdir -p '" + dir + "' && mount -t tmpfs -o size=64k tmpfs '" +
+                                   dir + "' && printf earlier > '" + dir + "/out.txt'",
+                               "", "cat '" + dir + "/out.txt'; echo; ls '" + dir + "'",
+                               {"db.fdb", "SYSDBA", "masterkey", "select * from t"});
   std::string tail = Report("EWriteError", "Stream-Write-Fehler. Zu wenig Speicherplatz") +
                      "status=1\nearlier\nout.txt\n";
   std::string out = Masked(r.output);
@@ -318,9 +302,7 @@ TEST(LimitsTest, AFullFileSystemKeepsTheEarlierResult) {
 // the run ends with the cause, nothing is committed, the earlier result
 // stays, and no file is left behind.
 TEST(LimitsTest, AFullTemporaryDirectoryEndsTheRun) {
-  ProcessOptions probe;
-  probe.arguments = {"-m", "true"};
-  if (RunProcess("/usr/bin/unshare", probe).exit_status != 0) GTEST_SKIP() << "no namespaces";
+  if (!FakeRun::MountNamespaces()) GTEST_SKIP() << "no namespaces";
   // 6 MB of rows: more than the cache keeps in memory.
   std::string script =
       "statement\n  column ID SQL_LONG\n  column V SQL_VARYING len=30000\n"
@@ -331,22 +313,11 @@ TEST(LimitsTest, AFullTemporaryDirectoryEndsTheRun) {
   FakeRun fake(script);
   WriteFile(fake.program().File("qeltresult.txt"), "earlier");
   const std::string dir = fake.program().File("tmp");
-  ProcessOptions options;
   // A 64 KiB file system, private to this run, as its temporary directory.
-  options.arguments = {"-m",
-                       "sh",
-                       "-c",
-                       "mkdir -p '" + dir + "' && mount -t tmpfs -o size=64k tmpfs '" + dir +
-                           "' && TMPDIR='" + dir + "' \"$0\" \"$@\"; echo \"status=$?\"; ls -A '" +
-                           dir + "'",
-                       fake.program().program(),
-                       "db.fdb",
-                       "SYSDBA",
-                       "masterkey",
-                       "select * from t"};
-  options.environment = fake.Environment();
-  options.working_directory = fake.program().path();
-  ProcessResult r = RunProcess("/usr/bin/unshare", options);
+  ProcessResult r = fake.RunInMountNamespace(
+      "mkdir -p '" + dir + "' && mount -t tmpfs -o size=64k tmpfs '" + dir + "'",
+      "TMPDIR='" + dir + "'", "ls -A '" + dir + "'",
+      {"db.fdb", "SYSDBA", "masterkey", "select * from t"});
   std::string tail = Report("EInOutError", "Zu wenig Speicherplatz") + "status=1\n";
   std::string out = Masked(r.output);
   EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail) << out;

@@ -57,12 +57,6 @@ ino_t Inode(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-bool CanUnshare() {
-  ProcessOptions probe;
-  probe.arguments = {"-m", "true"};
-  return RunProcess("/usr/bin/unshare", probe).exit_status == 0;
-}
-
 // A failure before the commit leaves the earlier file and commits nothing; a
 // failure after it says that the work stands and what became of the file; a
 // rename that the target refuses as a mount point or another file system's
@@ -137,7 +131,7 @@ TEST(ResultRoadTest, SystemCallFailuresBeforeAndAfterTheCommit) {
 // no file can be renamed over it, so its own bytes take the content. A
 // directory mounted as a whole is replaced in as usual.
 TEST(ResultRoadTest, BindMountedTargets) {
-  if (!CanUnshare()) GTEST_SKIP() << "no namespaces";
+  if (!FakeRun::MountNamespaces()) GTEST_SKIP() << "no namespaces";
   for (const std::string mount : {"file", "directory"}) {
     SCOPED_TRACE(mount);
     FakeRun fake(kTwoRows);
@@ -149,10 +143,9 @@ TEST(ResultRoadTest, BindMountedTargets) {
     const std::string from = file ? host.File("r.txt") : host.path();
     const std::string to = file ? box.File("r.txt") : box.path();
     WriteSettings(fake, box.File("r.txt"));
-    ProcessResult r = RunWrapped(
-        fake, "/usr/bin/unshare",
-        {"-m", "sh", "-c", "mount --bind '" + from + "' '" + to + "' && exec \"$0\" \"$@\""});
-    EXPECT_EQ(r.exit_status, 0) << r.output;
+    ProcessResult r =
+        fake.RunInMountNamespace("mount --bind '" + from + "' '" + to + "'", "", "", kSelect);
+    EXPECT_NE(r.output.find("> Ready.\r\n\r\nstatus=0\n"), std::string::npos) << r.output;
     EXPECT_EQ(ReadFile(host.File("r.txt")), "1\r\n2\r\n");
     EXPECT_EQ(DirectoryNames(host.path()), std::vector<std::string>{"r.txt"});
   }
@@ -267,7 +260,7 @@ TEST(ResultRoadTest, DescriptorsTheProcessDidNotStartWith) {
 // it is reserved before the commit, and a file system without it refuses
 // the road while the earlier result is still whole.
 TEST(ResultRoadTest, AFullDiskRefusesTheWriteIntoTheFileBeforeTheCommit) {
-  if (!CanUnshare()) GTEST_SKIP() << "no namespaces";
+  if (!FakeRun::MountNamespaces()) GTEST_SKIP() << "no namespaces";
   std::string script = "statement\n  column V SQL_VARYING len=1000\n";
   for (int i = 0; i < 3000; ++i) script += "  row \"" + std::string(1000, 'v') + "\"\n";
   TempDir library;
@@ -280,15 +273,12 @@ TEST(ResultRoadTest, AFullDiskRefusesTheWriteIntoTheFileBeforeTheCommit) {
   // A 2 MiB file system, private to this run, whose directory the job can't
   // write, holding a file made for the job.
   const std::string nobody = std::to_string(kNobody);
-  ProcessResult r =
-      RunWrapped(fake, "/usr/bin/unshare",
-                 {"-m", "sh", "-c",
-                  "mkdir -p '" + dir + "' && mount -t tmpfs -o size=2m,mode=0755 tmpfs '" + dir +
-                      "' && printf earlier > '" + target + "' && chown " + nobody + ":" + nobody +
-                      " '" + target + "' && setpriv --reuid=" + nobody + " --regid=" + nobody +
-                      " --clear-groups env -u QELT_FAKE_TRACE \"$0\" \"$@\"; "
-                      "echo \"status=$?\"; cat '" +
-                      target + "'; echo; ls -a '" + dir + "'"});
+  ProcessResult r = fake.RunInMountNamespace(
+      "mkdir -p '" + dir + "' && mount -t tmpfs -o size=2m,mode=0755 tmpfs '" + dir +
+          "' && printf earlier > '" + target + "' && chown " + nobody + ":" + nobody + " '" +
+          target + "'",
+      "setpriv --reuid=" + nobody + " --regid=" + nobody + " --clear-groups env -u QELT_FAKE_TRACE",
+      "cat '" + target + "'; echo; ls -a '" + dir + "'", kSelect);
   const std::string tail = Report("EFCreateError", "Datei " + target +
                                                        " kann nicht erstellt werden. "
                                                        "Zu wenig Speicherplatz") +

@@ -25,6 +25,25 @@ ProcessResult FakeRun::Run(ProcessOptions options) const {
   return program_.Run(options);
 }
 
+ProcessResult FakeRun::RunInMountNamespace(const std::string& setup, const std::string& runner,
+                                           const std::string& after,
+                                           const std::vector<std::string>& arguments) const {
+  ProcessOptions options;
+  options.arguments = {"-m", "sh", "-c",
+                       setup + " && " + runner + " \"$0\" \"$@\"; echo \"status=$?\"; " + after,
+                       program_.program()};
+  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+  options.environment = Environment();
+  options.working_directory = program_.path();
+  return RunProcess("/usr/bin/unshare", options);
+}
+
+bool FakeRun::MountNamespaces() {
+  ProcessOptions probe;
+  probe.arguments = {"-m", "true"};
+  return RunProcess("/usr/bin/unshare", probe).exit_status == 0;
+}
+
 std::vector<std::string> FakeRun::TraceLines() const {
   std::vector<std::string> lines;
   std::istringstream in(ReadFile(files_.File("trace")));

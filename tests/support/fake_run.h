@@ -22,6 +22,17 @@ class FakeRun {
   // The variables that point a program at the fake, its script and trace.
   std::vector<std::pair<std::string, std::string>> Environment() const;
 
+  // Runs the program with `arguments` in a mount namespace of its own, as
+  // `sh -c` there: first the shell commands `setup` (mounts private to the
+  // run), then the program, started through `runner` when it is not empty
+  // (such as "setpriv ..."), then a line "status={exit status}", then the
+  // commands `after`, whose output follows the program's.
+  ProcessResult RunInMountNamespace(const std::string& setup, const std::string& runner,
+                                    const std::string& after,
+                                    const std::vector<std::string>& arguments) const;
+  // Whether this machine lets a test make mount namespaces.
+  static bool MountNamespaces();
+
   std::vector<std::string> TraceLines() const;
   // The calls' names alone, in order.
   std::vector<std::string> CallNames() const;
