@@ -327,6 +327,36 @@ TEST_F(ResultPathTest, AnUnwritableTargetKeepsTheEarlierFile) {
   }
 }
 
+// A job started with standard error closed: the engine's files opened later
+// don't take its number, so "/dev/stderr" names no stream the job was given
+// and is refused before anything is connected, while a run to a file goes
+// on as ever.
+TEST_F(ResultPathTest, AJobStartedWithStandardErrorClosed) {
+  struct Case {
+    std::string target;
+    int exit_status;
+  };
+  for (const Case& c : {Case{"/dev/stderr", 1}, Case{data_.File("out.txt"), 0}}) {
+    SCOPED_TRACE(c.target);
+    WriteFile(program_.File("qelt.ini"), "[SELECT]\nOutFile=" + c.target + "\n");
+    ProcessOptions options;
+    options.arguments = {
+        "-c",        "exec \"$0\" \"$@\" 2>&-", program_.program(), database_, "SYSDBA",
+        "masterkey", "select * from t"};
+    ProcessResult r = RunProcess("/bin/sh", options);
+    EXPECT_EQ(r.exit_status, c.exit_status) << r.output;
+    if (c.exit_status == 1) {
+      const std::string tail =
+          Lines({"* SQL-Command: \"select * from t\""}) +
+          Report("EFCreateError", "Datei /dev/stderr kann nicht erstellt werden");
+      const std::string out = Masked(r.output);
+      EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail);
+    } else {
+      EXPECT_EQ(ReadFile(c.target), "x\r\n");
+    }
+  }
+}
+
 // A device is written only after the commit: its failure says that the work
 // stands and the device's content is what is uncertain.
 TEST_F(ResultPathTest, AFullDeviceAfterTheCommitIsReportedAsSuch) {
