@@ -15,8 +15,7 @@ const std::vector<std::string> kKeys = {"Header",    "Null",     "Escape",      
 
 [[noreturn]] void Refuse(const std::string& key, const std::string& value,
                          const std::string& allowed) {
-  throw EArgumentError("Ungültiger Wert \"" + value + "\" für " + key +
-                       " in qelt.ini (erlaubt: " + allowed + ")");
+  throw EArgumentError::InvalidSetting(key, value, allowed);
 }
 
 const std::string* Find(const OutputSettingTexts& texts, const char* key) {
