@@ -2,14 +2,21 @@
 // the optional wait for ENTER, and the exit status.
 //
 // Run() takes the arguments after the program's name as the command line
-// gives them, reads the format settings and the result file's settings
-// (qelt.ini), runs, and returns the exit status: 0 after a completed run or
-// the usage text, 1 after an error, which it reports in the one place errors
-// are reported. It catches every exception, so nothing escapes to the
-// run-time, and writes out the console before it returns. A wrong value in
-// the settings file is such an error, raised before connecting. After an
-// error the caller ends the process at once (platform::EndProcessAtOnce),
-// without the libraries' exit-time clean-up.
+// gives them, reads the format settings and the settings file's keys
+// (qelt.ini: the result file's, and the time limits of run_limits.h), runs,
+// and returns the exit status: 0 after a completed run or the usage text, 1
+// after an error, which it reports in the one place errors are reported. It
+// catches every exception, so nothing escapes to the run-time, and writes out
+// the console before it returns. A wrong value in the settings file is such
+// an error, raised before connecting. After an error the caller ends the
+// process at once (platform::EndProcessAtOnce), without the libraries'
+// exit-time clean-up.
+//
+// With [JOB] Timeout a watchdog (watchdog.h) watches the run from Run()'s
+// start to the detach: an error after the limit ran out is reported as the
+// limit's ETimeoutError; a run that hangs beyond the grace period is ended by
+// the watchdog itself, with that report and exit status 1, and Run() does
+// not return.
 #ifndef QELT_APP_RUN_H_
 #define QELT_APP_RUN_H_
 
