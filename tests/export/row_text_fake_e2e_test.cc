@@ -369,9 +369,10 @@ TEST(FieldsFakeTest, DatesNeedAVersion6Library) {
   }
 }
 
-// Read at start-up for the output settings; then for the result path before
-// the rows are fetched (the new file grows beside the target), for the path
-// shown, and for the path written to.
+// Read at start-up for the output settings and for each of the two time
+// limits' keys ([JOB] Timeout, [DATABASE] ConnectTimeout); then for the
+// result path before the rows are fetched (the new file grows beside the
+// target), for the path shown, and for the path written to.
 TEST(ResultFileFakeTest, TheSettingsFileIsReadAtStartUpAndThriceForThePath) {
   FakeRun fake("statement\n  column A SQL_LONG\n  row 1\n");
   WriteFile(fake.program().File("qelt.ini"), "[SELECT]\nOutFile=out.txt\n");
@@ -394,7 +395,7 @@ TEST(ResultFileFakeTest, TheSettingsFileIsReadAtStartUpAndThriceForThePath) {
        at = trace.find("qelt.ini\"", at + 1)) {
     ++(at < connecting ? opens_before : opens);
   }
-  EXPECT_EQ(opens_before, 1u) << trace;
+  EXPECT_EQ(opens_before, 3u) << trace;
   EXPECT_EQ(opens, 3u) << trace;
   EXPECT_EQ(ReadFile(fake.program().File("out.txt")), "1\r\n");
 }
