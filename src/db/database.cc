@@ -54,15 +54,14 @@ void Database::Detach() {
   attached_ = 0;
 }
 
-bool Database::CancelOperation() {
+void Database::CancelOperation() {
   isc_db_handle handle = attached_;
   // Attached means loaded: the library is never loaded from here.
-  if (handle == 0) return false;
+  if (handle == 0) return;
   const ClientCalls& c = ClientLibrary();
-  if (!c.cancel_operation) return false;
+  if (!c.cancel_operation) return;
   ISC_STATUS_ARRAY status;
   c.cancel_operation(status, &handle, fb_cancel_raise);
-  return true;
 }
 
 void Transaction::Start(Database* database) {

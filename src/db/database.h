@@ -31,11 +31,11 @@ class Database {
             const std::string& password, std::optional<int> connect_timeout_seconds);
   void Detach();
 
-  // Sends the cancel request (fb_cancel_operation, fb_cancel_raise). False
-  // when there is nothing to ask: not attached, or a library without the
-  // call; its own failure is not raised (the call it meant goes on or fails
-  // by itself). Must not overlap Detach().
-  bool CancelOperation();
+  // Sends the cancel request (fb_cancel_operation, fb_cancel_raise), unless
+  // there is nothing to ask: not attached, or a library without the call.
+  // Its own failure is not raised: the call it meant goes on, or fails by
+  // itself. Must not overlap Detach().
+  void CancelOperation();
 
   // The name it was opened with: a local path, or a server's connection string.
   const std::string& name() const { return name_; }

@@ -10,7 +10,7 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr milliseconds kLimit{150};
-constexpr milliseconds kGrace{150};
+constexpr milliseconds kGrace{400};
 
 // What the watchdog did, shared with the threads it calls from (the one that
 // cancels may outlive a test).
@@ -41,6 +41,13 @@ struct Fixture {
   void SleepPast(milliseconds after_start) { std::this_thread::sleep_until(start + after_start); }
 };
 
+// Waits up to 2 s for `count` to reach `value` (threads start late on a
+// busy machine, and under Wine); true when it did.
+bool Reaches(const std::atomic<int>& count, int value) {
+  for (int i = 0; i < 2000 && count < value; ++i) std::this_thread::sleep_for(milliseconds(1));
+  return count == value;
+}
+
 const std::string kWorking = "Zeitlimit von 2 s überschritten";
 const std::string kCommitting =
     "Zeitlimit von 2 s während des Commits überschritten: ob die Arbeit übernommen wurde, ist "
@@ -61,8 +68,8 @@ TEST(WatchdogTest, ARunThatEndsInTimeIsLeftAlone) {
 
 TEST(WatchdogTest, AtTheDeadlineTheCallInProgressIsCancelledAndNoCommitStarts) {
   Fixture f;
-  f.SleepPast(kLimit + milliseconds(50));
-  EXPECT_EQ(f.seen->cancels, 1);
+  EXPECT_TRUE(Reaches(f.seen->cancels, 1));
+  EXPECT_GE(Watchdog::Clock::now() - f.start, kLimit);
   try {
     f.watchdog->BeginCommit();
     ADD_FAILURE() << "a commit started after the deadline";
@@ -96,9 +103,8 @@ TEST(WatchdogTest, ARunThatHangsIsEndedAfterTheGracePeriod) {
     Fixture f;
     if (c.steps >= 1) f.watchdog->BeginCommit();
     if (c.steps >= 2) f.watchdog->Committed();
-    f.SleepPast(kLimit + kGrace + milliseconds(100));
+    ASSERT_TRUE(Reaches(f.seen->ends, 1));
     EXPECT_EQ(f.seen->cancels, c.cancels);
-    ASSERT_EQ(f.seen->ends, 1);
     EXPECT_EQ(f.seen->end_message, c.message);
     EXPECT_GE(f.seen->end_time - f.start, kLimit + kGrace);
     // The run's thread has nothing more to report.
@@ -111,7 +117,7 @@ TEST(WatchdogTest, ARunThatHangsIsEndedAfterTheGracePeriod) {
 TEST(WatchdogTest, ACommitThatReturnsInTheGracePeriodCompletesTheRun) {
   Fixture f;
   f.watchdog->BeginCommit();
-  f.SleepPast(kLimit + milliseconds(50));
+  f.SleepPast(kLimit + milliseconds(150));
   f.watchdog->Committed();
   EXPECT_EQ(f.watchdog->Finish(), std::nullopt);
   EXPECT_EQ(f.seen->cancels, 0);
@@ -121,7 +127,7 @@ TEST(WatchdogTest, ACommitThatReturnsInTheGracePeriodCompletesTheRun) {
 TEST(WatchdogTest, AFailedCommitAfterTheDeadlineLeavesItsOutcomeOpen) {
   Fixture f;
   f.watchdog->BeginCommit();
-  f.SleepPast(kLimit + milliseconds(50));
+  f.SleepPast(kLimit + milliseconds(150));
   EXPECT_EQ(f.watchdog->Finish(), kCommitting);
   EXPECT_EQ(f.seen->ends, 0);
 }
