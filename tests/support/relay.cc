@@ -73,6 +73,8 @@ int Connect(int port) {
       fds.push_back({p.server, POLLIN, 0});
     }
     if (poll(fds.data(), fds.size(), 10) <= 0) continue;
+    // A connection taken now is polled from the next round on.
+    const size_t polled = pairs.size();
     if (fds[0].revents & POLLIN) {
       const int program = accept(listener, nullptr, nullptr);
       if (program >= 0) {
@@ -80,7 +82,7 @@ int Connect(int port) {
         pairs.push_back({program, Connect(server_port)});
       }
     }
-    for (size_t i = 0; i < pairs.size(); ++i) {
+    for (size_t i = 0; i < polled; ++i) {
       Pair& p = pairs[i];
       for (const bool from_program : {true, false}) {
         if (!(fds[1 + 2 * i + (from_program ? 0 : 1)].revents & (POLLIN | POLLHUP))) continue;
