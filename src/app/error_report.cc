@@ -22,7 +22,18 @@ std::string ErrorReportText(const std::string& kind, const std::string& module, 
   return text;
 }
 
-void ReportError(const Error& error) {
+namespace {
+
+// The report for `error`, with the module and offset of the code that raised it.
+std::string ReportText(const Error& error) {
   platform::CodeLocation where = platform::LocateCode(error.raise_address());
-  ConsoleReportLine(ErrorReportText(error.kind(), where.module, where.offset, error.message()));
+  return ErrorReportText(error.kind(), where.module, where.offset, error.message());
+}
+
+}  // namespace
+
+void ReportError(const Error& error) { ConsoleReportLine(ReportText(error)); }
+
+bool ReportLastError(const Error& error, std::chrono::milliseconds wait) {
+  return ConsoleLastLine(ReportText(error), wait);
 }

@@ -9,6 +9,7 @@
 #ifndef QELT_APP_ERROR_REPORT_H_
 #define QELT_APP_ERROR_REPORT_H_
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -19,5 +20,11 @@ std::string ErrorReportText(const std::string& kind, const std::string& module, 
 
 // Writes the report for `error` to the console.
 void ReportError(const Error& error);
+
+// Writes the report for `error` as the console's last line and writes the
+// console out, for a thread that then ends the process; false when another
+// thread's console line kept it waiting longer than `wait` (see
+// ConsoleLastLine()).
+bool ReportLastError(const Error& error, std::chrono::milliseconds wait);
 
 #endif  // QELT_APP_ERROR_REPORT_H_

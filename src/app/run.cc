@@ -1,10 +1,12 @@
 #include "app/run.h"
 
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "app/error_report.h"
 #include "app/run_settings.h"
+#include "app/watchdog.h"
 #include "base/ascii.h"
 #include "base/console.h"
 #include "base/errors.h"
@@ -12,6 +14,7 @@
 #include "export/format_settings.h"
 #include "export/result_file.h"
 #include "export/statement_run.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -46,8 +49,29 @@ bool ReadArguments(const std::vector<std::string>& given, Arguments* arguments) 
 
 bool IsPauseSwitch(const std::string& argument) { return AsciiUpperCase(argument) == "/PAUSE"; }
 
+// How long to wait for a line another thread is writing before the watchdog
+// ends the process without its report.
+constexpr std::chrono::seconds kConsoleWait{1};
+
+// Starts the watchdog of a run with a time limit, counted from `start`. At
+// the deadline it cancels the client call in progress on the connection;
+// when the run is still going after the grace period, it reports its error
+// and ends the process.
+void StartWatchdog(int limit_seconds, Watchdog::Clock::time_point start, Connection& connection,
+                   std::optional<Watchdog>* watchdog) {
+  Watchdog::Actions actions;
+  actions.cancel = [&connection] { connection.MainDatabase.CancelOperation(); };
+  actions.end = [](const ETimeoutError& error) {
+    ReportLastError(error, kConsoleWait);
+    platform::EndProcessAtOnce(1);
+  };
+  watchdog->emplace(start + std::chrono::seconds(limit_seconds), Watchdog::GraceFor(limit_seconds),
+                    limit_seconds, std::move(actions));
+}
+
 // False when it only showed the usage: such a run did not do its work.
-bool RunSequence(const std::vector<std::string>& given, const FormatSettings& locale) {
+bool RunSequence(const std::vector<std::string>& given, const FormatSettings& locale,
+                 Watchdog::Clock::time_point start, std::optional<Watchdog>* watchdog) {
   ConsoleLine("");
   ConsoleLine("QELT - Varnel");
   ConsoleLine(kAttribution);
@@ -62,14 +86,27 @@ bool RunSequence(const std::vector<std::string>& given, const FormatSettings& lo
     // Every key of the settings file, from one reading before connecting.
     const RunSettings settings = ReadRunSettings();
     const FormatSettings result_settings = ResultFormatSettings(locale, settings.output);
+    const RunLimits& limits = settings.limits;
     ResultFile::CheckTarget(settings.output.result_path);
-    Connection& connection =
-        OpenDatabase(arguments.DatabasePath, arguments.UserName, arguments.Password);
+    Connection& connection = RunConnection();
+    if (limits.timeout_seconds) StartWatchdog(*limits.timeout_seconds, start, connection, watchdog);
+    OpenDatabase(connection, arguments.DatabasePath, arguments.UserName, arguments.Password,
+                 limits.connect_timeout_seconds);
     ResultFile result;
     RunStatement(connection.MainQuery, arguments.SqlSource, result_settings, settings.output,
                  &result);
-    // The result takes its place once the work it shows is committed.
-    CloseDatabase(connection, [&result] { result.Publish(); });
+    CloseDatabase(
+        connection,
+        [watchdog] {
+          if (*watchdog) (*watchdog)->BeginCommit();
+        },
+        // The result takes its place once the work it shows is committed.
+        [watchdog, &result] {
+          if (*watchdog) (*watchdog)->Committed();
+          result.Publish();
+        });
+    // The run has ended: the wait for ENTER is the user's time.
+    if (*watchdog) (*watchdog)->Finish();
   } else {
     ConsoleLine("Syntax:    QELT \"DatabasePath\" \"UserName\" \"Password\" \"SQL TEXT\"");
     ConsoleLine(
@@ -84,15 +121,29 @@ bool RunSequence(const std::vector<std::string>& given, const FormatSettings& lo
   return complete;
 }
 
+// Reports the error that ended the run. When the time limit had run out
+// before it, the limit is what ended the run: the report names it, with the
+// error it caused (a cancelled call's) below.
+void ReportRunError(const Error& error, std::optional<Watchdog>* watchdog) {
+  const std::optional<std::string> limit = *watchdog ? (*watchdog)->Finish() : std::nullopt;
+  if (!limit || dynamic_cast<const ETimeoutError*>(&error)) {
+    ReportError(error);
+    return;
+  }
+  ReportError(ETimeoutError(*limit + "\r\n" + error.message(), error.raise_address()));
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& arguments) {
+  const Watchdog::Clock::time_point start = Watchdog::Clock::now();
+  std::optional<Watchdog> watchdog;
   int status = 0;
   try {
     try {
       // Read once, before the run starts, and fixed for it, like the
       // settings file's keys.
-      if (!RunSequence(arguments, ReadFormatSettings())) status = 1;
+      if (!RunSequence(arguments, ReadFormatSettings(), start, &watchdog)) status = 1;
     } catch (const std::bad_alloc&) {
       throw EOutOfMemory();
     } catch (const std::length_error&) {
@@ -100,12 +151,12 @@ int Run(const std::vector<std::string>& arguments) {
       throw EOutOfMemory();
     }
   } catch (const Error& error) {
-    ReportError(error);
+    ReportRunError(error, &watchdog);
     status = 1;
   } catch (const std::exception& error) {
     // A failure of the run-time that none of the program's own types names
     // is still an error of the run, reported in the same form.
-    ReportError(Error("Exception", error.what()));
+    ReportRunError(Error("Exception", error.what()), &watchdog);
     status = 1;
   }
   FlushConsole();

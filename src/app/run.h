@@ -11,6 +11,12 @@
 // but can't be read, and a wrong value in it, are such errors, raised before
 // connecting. After an error the caller ends the process at once
 // (platform::EndProcessAtOnce), without the libraries' exit-time clean-up.
+//
+// With [JOB] Timeout a watchdog (watchdog.h) watches the run from Run()'s
+// start to the detach: an error after the limit ran out is reported as the
+// limit's ETimeoutError; a run that hangs beyond the grace period is ended by
+// the watchdog itself, with that report and exit status 1, and Run() does
+// not return.
 #ifndef QELT_APP_RUN_H_
 #define QELT_APP_RUN_H_
 

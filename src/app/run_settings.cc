@@ -21,5 +21,7 @@ RunSettings ReadRunSettings() {
   const SettingsFile file = ReadSettingsFile(program_directory + "qelt.ini");
   RunSettings settings;
   settings.output = ParseOutputSettings(file, program_directory);
+  settings.limits = ParseRunLimits(file.Value("JOB", "Timeout"),
+                                   file.Value("DATABASE", "ConnectTimeout"));
   return settings;
 }

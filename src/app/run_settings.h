@@ -2,6 +2,7 @@
 //
 //   const RunSettings settings = ReadRunSettings();   once, before connecting
 //   settings.output                                   the result file's path and form
+//   settings.limits                                   the run's time limits
 //
 // ReadRunSettings() reads qelt.ini in the program directory once
 // (ReadSettingsFile) and parses every section a run uses from that one text.
@@ -15,17 +16,19 @@
 // directory of that name), {cause} being the run-time's message for the error
 // number ("Dateizugriff verweigert"). A missing file is no error: every key
 // keeps its default. After the reading, the parsers' errors: EArgumentError
-// for a value a key does not take (output_settings.h).
+// for a value a key does not take (output_settings.h, run_limits.h).
 #ifndef QELT_APP_RUN_SETTINGS_H_
 #define QELT_APP_RUN_SETTINGS_H_
 
 #include <string>
 
+#include "app/run_limits.h"
 #include "base/settings_file.h"
 #include "export/output_settings.h"
 
 struct RunSettings {
   OutputSettings output;  // section SELECT
+  RunLimits limits;       // sections JOB and DATABASE
 };
 
 // The keys of the settings file `path`, read once; no keys when it does not

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "base/errors.h"
 
@@ -72,18 +73,42 @@ OutputStream& Output() {
   return stream;
 }
 
+// Held while a line is added or the buffer written out.
+std::timed_mutex& OutputLock() {
+  static std::timed_mutex lock;
+  return lock;
+}
+
 }  // namespace
 
 void BindConsole(const ConsoleDevice& device) { Output().Bind(device); }
 
 void ConsoleLine(std::string_view text) {
-  int error = Output().AppendLine(text);
+  int error;
+  {
+    std::lock_guard<std::timed_mutex> hold(OutputLock());
+    error = Output().AppendLine(text);
+  }
   if (error != 0) throw EInOutError(error);
 }
 
-void ConsoleReportLine(std::string_view text) { Output().AppendLine(text); }
+void ConsoleReportLine(std::string_view text) {
+  std::lock_guard<std::timed_mutex> hold(OutputLock());
+  Output().AppendLine(text);
+}
 
-void FlushConsole() { Output().FlushQuietly(); }
+bool ConsoleLastLine(std::string_view text, std::chrono::milliseconds wait) {
+  // Never given back: the process ends with this line as its last.
+  if (!OutputLock().try_lock_for(wait)) return false;
+  Output().AppendLine(text);
+  Output().FlushQuietly();
+  return true;
+}
+
+void FlushConsole() {
+  std::lock_guard<std::timed_mutex> hold(OutputLock());
+  Output().FlushQuietly();
+}
 
 void WaitForEnter() {
   constexpr char kCarriageReturn = 13;

@@ -12,12 +12,18 @@
 // which never raises. WaitForEnter() reads and discards standard input up to a
 // CR, a Ctrl+Z or the end of input; a failed read raises EInOutError.
 //
+// Any thread may write lines: each is added whole, never mixed with another
+// thread's. ConsoleLastLine() is for a thread that ends the process: its line
+// is the last one, and a line another thread tries to write after it waits
+// for good (until the process ends).
+//
 // The console reaches standard output and input through a ConsoleDevice that
 // the program binds once, before its first line (the platform's functions);
 // tests bind their own.
 #ifndef QELT_BASE_CONSOLE_H_
 #define QELT_BASE_CONSOLE_H_
 
+#include <chrono>
 #include <cstddef>
 #include <string_view>
 
@@ -44,6 +50,12 @@ void ConsoleLine(std::string_view text);
 
 // Writes one console line and ignores any failure.
 void ConsoleReportLine(std::string_view text);
+
+// Writes one console line and everything the buffer holds, ignoring any
+// failure, and keeps the console from every later line. Returns false, having
+// written nothing, when another thread's line has not been added within
+// `wait` (its write blocks). No console function may be called after it.
+bool ConsoleLastLine(std::string_view text, std::chrono::milliseconds wait);
 
 // Writes out what the buffer holds; a failure is ignored. Called at the end
 // of the process, and before bytes reach standard output another way, so

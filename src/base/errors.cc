@@ -8,6 +8,9 @@ __attribute__((noinline)) Error::Error(const char* kind, std::string message)
       message_(std::move(message)),
       raise_address_(__builtin_extract_return_addr(__builtin_return_address(0))) {}
 
+Error::Error(const char* kind, std::string message, const void* raise_address)
+    : kind_(kind), message_(std::move(message)), raise_address_(raise_address) {}
+
 EInOutError::EInOutError(int error_number) : Error("EInOutError", MessageFor(error_number)) {}
 
 std::string EInOutError::MessageFor(int error_number) {
@@ -21,4 +24,10 @@ std::string EInOutError::MessageFor(int error_number) {
     case io_error::kInvalidNumericInput: return "Ungültige numerische Eingabe";
     default: return "E/A-Fehler " + std::to_string(error_number);
   }
+}
+
+EArgumentError EArgumentError::InvalidSetting(const std::string& key, const std::string& value,
+                                              const std::string& allowed) {
+  return EArgumentError("Ungültiger Wert \"" + value + "\" für " + key +
+                        " in qelt.ini (erlaubt: " + allowed + ")");
 }

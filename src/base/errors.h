@@ -14,6 +14,8 @@ class Error : public std::exception {
  public:
   // Records the caller's code address as the place the error was raised.
   Error(const char* kind, std::string message);
+  // For an error that stands for another one: raised where that one was.
+  Error(const char* kind, std::string message, const void* raise_address);
 
   const char* kind() const { return kind_; }
   const std::string& message() const { return message_; }
@@ -86,6 +88,19 @@ class EWin32Error : public Error {
 class EArgumentError : public Error {
  public:
   explicit EArgumentError(std::string message) : Error("EArgumentError", std::move(message)) {}
+
+  // The settings file's refusal of `value` for `key`: "Ungültiger Wert
+  // "{value}" für {key} in qelt.ini (erlaubt: {allowed})".
+  static EArgumentError InvalidSetting(const std::string& key, const std::string& value,
+                                       const std::string& allowed);
+};
+
+// The run's time limit ran out (the settings file's [JOB] Timeout).
+class ETimeoutError : public Error {
+ public:
+  explicit ETimeoutError(std::string message) : Error("ETimeoutError", std::move(message)) {}
+  ETimeoutError(std::string message, const void* raise_address)
+      : Error("ETimeoutError", std::move(message), raise_address) {}
 };
 
 #endif  // QELT_BASE_ERRORS_H_

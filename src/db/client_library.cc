@@ -67,6 +67,10 @@ ClientCalls Load() {
     BindCall(library, "isc_decode_sql_date", &c.decode_sql_date);
     BindCall(library, "isc_decode_sql_time", &c.decode_sql_time);
   }
+  // Only a time limit needs it; a library without it can't be asked to stop
+  // a call, and the limit then ends the run without asking.
+  c.cancel_operation = reinterpret_cast<decltype(c.cancel_operation)>(
+      platform::LibrarySymbol(library, "fb_cancel_operation"));
   return c;
 }
 

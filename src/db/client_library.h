@@ -8,7 +8,9 @@
 // the library can't be loaded. A required call that is missing fails with
 // the system's error where it has one (Windows: EWin32Error "Win32-Fehler.
 // Code: {code}." and its text), else with EIBClientError "... lacks the entry
-// point {name} ...". The signals that stop a run keep their start-up
+// point {name} ...". fb_cancel_operation is bound when the library has it and
+// is null otherwise; it is the one call that another thread may make while a
+// call is in progress. The signals that stop a run keep their start-up
 // handling whatever the library installs as it loads (platform.h).
 //
 // Every call takes a status vector and returns its second entry: 0 success,
@@ -50,6 +52,8 @@ struct ClientCalls {
   decltype(&::isc_close_blob) close_blob;
   decltype(&::isc_sqlcode) sqlcode;
   ISC_LONG (*interprete)(ISC_SCHAR*, ISC_STATUS**);
+  // Null in a library that lacks it (older than Firebird 2.5).
+  decltype(&::fb_cancel_operation) cancel_operation;
 };
 
 // The loaded library's calls; loads it on the first call.

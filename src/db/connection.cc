@@ -6,27 +6,33 @@
 #include "base/errors.h"
 #include "db/client_library.h"
 
-Connection& OpenDatabase(const std::string& database_path, const std::string& user_name,
-                         const std::string& password) {
-  ConsoleLine("> Init IBDatabase");
-  ClientLibrary();
+Connection& RunConnection() {
   // Created once and never destroyed: the process's end is what ends them.
   static Connection* connection = new Connection;
-  connection->MainDatabase.Open(database_path, user_name, password);
-
-  ConsoleLine("> Init Transaction");
-  connection->MainTransaction.Start(&connection->MainDatabase);
-
-  ConsoleLine("> Init SQL-Engine");
   return *connection;
 }
 
-void CloseDatabase(Connection& connection, const std::function<void()>& after_commit) {
+void OpenDatabase(Connection& connection, const std::string& database_path,
+                  const std::string& user_name, const std::string& password,
+                  std::optional<int> connect_timeout_seconds) {
+  ConsoleLine("> Init IBDatabase");
+  ClientLibrary();
+  connection.MainDatabase.Open(database_path, user_name, password, connect_timeout_seconds);
+
+  ConsoleLine("> Init Transaction");
+  connection.MainTransaction.Start(&connection.MainDatabase);
+
+  ConsoleLine("> Init SQL-Engine");
+}
+
+void CloseDatabase(Connection& connection, const std::function<void()>& before_commit,
+                   const std::function<void()>& after_commit) {
   connection.MainQuery.Close();
 
   std::exception_ptr failure;
   if (connection.MainTransaction.active()) {
     connection.MainQuery.ReleaseStatement();
+    before_commit();
     try {
       connection.MainTransaction.Commit();
     } catch (const Error&) {

@@ -19,11 +19,11 @@ struct TransactionEntry {
 }  // namespace
 
 void Database::Open(const std::string& database_name, const std::string& user_name,
-                    const std::string& password) {
+                    const std::string& password, std::optional<int> connect_timeout_seconds) {
   const ClientCalls& c = ClientLibrary();
   if (database_name.empty()) throw EIBClientError("Database name is missing");
   name_ = database_name;
-  std::string dpb = ConnectionParameterBlock(user_name, password);
+  std::string dpb = ConnectionParameterBlock(user_name, password, connect_timeout_seconds);
 
   ISC_STATUS_ARRAY status;
   // The library installs signal handlers of its own on its first attach.
@@ -32,6 +32,7 @@ void Database::Open(const std::string& database_name, const std::string& user_na
                     &handle_, static_cast<short>(dpb.size()), dpb.data());
   platform::RestoreStopSignals();
   CheckStatus(status);
+  attached_ = handle_;
 
   const char items[] = {isc_info_db_sql_dialect};
   char answer[kDialectInfoBufferSize] = {};
@@ -50,6 +51,17 @@ void Database::Detach() {
   ClientLibrary().detach_database(status, &handle_);
   CheckStatus(status);
   handle_ = 0;
+  attached_ = 0;
+}
+
+void Database::CancelOperation() {
+  isc_db_handle handle = attached_;
+  // Attached means loaded: the library is never loaded from here.
+  if (handle == 0) return;
+  const ClientCalls& c = ClientLibrary();
+  if (!c.cancel_operation) return;
+  ISC_STATUS_ARRAY status;
+  c.cancel_operation(status, &handle, fb_cancel_raise);
 }
 
 void Transaction::Start(Database* database) {

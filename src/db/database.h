@@ -4,7 +4,10 @@
 // the database's SQL dialect; the connection's dialect is 3, lowered to the
 // database's when that is lower; the signals that stop a run keep their
 // start-up handling whatever the attach installs. Detach() ends the
-// attachment.
+// attachment. CancelOperation() may be called from any thread, also while
+// Open() or another call is in progress: it asks the client call in progress
+// on the attachment to stop with an error ("operation was cancelled"), or
+// the next one when none is.
 // Transaction: Start() starts the one transaction on a database with the
 // fixed transaction parameter block; Commit() is a full commit; Rollback().
 //
@@ -15,15 +18,24 @@
 
 #include <ibase.h>
 
+#include <atomic>
+#include <optional>
 #include <string>
 
 class Database {
  public:
   // EIBClientError "Database name is missing" for an empty name, without any
-  // client call.
+  // client call. `connect_timeout_seconds` goes into the connection
+  // parameter block when it is set.
   void Open(const std::string& database_name, const std::string& user_name,
-            const std::string& password);
+            const std::string& password, std::optional<int> connect_timeout_seconds);
   void Detach();
+
+  // Sends the cancel request (fb_cancel_operation, fb_cancel_raise), unless
+  // there is nothing to ask: not attached, or a library without the call.
+  // Its own failure is not raised: the call it meant goes on, or fails by
+  // itself. Must not overlap Detach().
+  void CancelOperation();
 
   // The name it was opened with: a local path, or a server's connection string.
   const std::string& name() const { return name_; }
@@ -33,6 +45,9 @@ class Database {
  private:
   std::string name_;
   isc_db_handle handle_ = 0;
+  // The handle once the attach has returned it, for CancelOperation(): the
+  // library writes handle_ itself while it attaches.
+  std::atomic<isc_db_handle> attached_{0};
   unsigned short dialect_ = 3;
 };
 

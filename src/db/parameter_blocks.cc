@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <cstdint>
+
 #include "db/ib_errors.h"
 
 namespace {
@@ -19,10 +21,19 @@ void AppendItem(char item, const std::string& value, const char* what, std::stri
 
 }  // namespace
 
-std::string ConnectionParameterBlock(const std::string& user_name, const std::string& password) {
+std::string ConnectionParameterBlock(const std::string& user_name, const std::string& password,
+                                     std::optional<int> connect_timeout_seconds) {
   std::string block(1, isc_dpb_version1);
   AppendItem(isc_dpb_user_name, user_name, "User name", &block);
   AppendItem(isc_dpb_password, password, "Password", &block);
+  if (connect_timeout_seconds) {
+    std::string value;
+    for (int shift = 0; shift < 32; shift += 8) {
+      value.push_back(
+          static_cast<char>((static_cast<uint32_t>(*connect_timeout_seconds) >> shift) & 0xff));
+    }
+    AppendItem(isc_dpb_connect_timeout, value, "Connect timeout", &block);
+  }
   return block;
 }
 

@@ -16,8 +16,7 @@ constexpr char kBreakingBytes[] = "\t\r\n";
 
 [[noreturn]] void Refuse(const std::string& key, const std::string& value,
                          const std::string& allowed) {
-  throw EArgumentError("Ungültiger Wert \"" + value + "\" für " + key +
-                       " in qelt.ini (erlaubt: " + allowed + ")");
+  throw EArgumentError::InvalidSetting(key, value, allowed);
 }
 
 // The position of the key's word among `words`; the first is the default.

@@ -303,7 +303,12 @@ bool MissingSymbolError(std::string* message);
 //
 // The start-up handling is each signal's default action unless the program
 // was started with the signal ignored (nohup, a shell's background job): then
-// it stays ignored.
+// it stays ignored. Held back is not put off: a call inside the hold can wait
+// for good on a network that died, so while they are held a thread of the
+// platform's takes each one that comes and lets it act with its start-up
+// handling at once. A thread made inside the hold keeps them held back for
+// its whole life, so that they always meet a thread that acts on them as the
+// program means to.
 void HoldStopSignals();
 void RestoreStopSignals();
 

@@ -37,18 +37,6 @@ bool HasOpen(int pid, const std::string& prefix) {
   return false;
 }
 
-// True when process `pid` has ended (and waits to be reaped) within `ms`.
-bool EndsWithin(int pid, int ms) {
-  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
-  for (int i = 0; i < ms; ++i) {
-    const std::string text = ReadFile(stat);
-    const size_t state = text.rfind(')');
-    if (state != std::string::npos && text.compare(state, 3, ") Z") == 0) return true;
-    usleep(1000);
-  }
-  return false;
-}
-
 class StopSignalTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -30,6 +30,15 @@ TEST(ConnectionParameterBlockTest, HoldsVersionUserAndPasswordOnly) {
   EXPECT_EQ(ConnectionParameterBlock("SYSDBA", "masterkey").size(), 20u);
 }
 
+TEST(ConnectionParameterBlockTest, AConnectTimeoutIsOneItemMoreAtTheEnd) {
+  const std::string plain = ConnectionParameterBlock("SYSDBA", "masterkey");
+  EXPECT_EQ(ConnectionParameterBlock("SYSDBA", "masterkey", 20),
+            plain + Bytes({57, 4, 20, 0, 0, 0}));
+  EXPECT_EQ(ConnectionParameterBlock("SYSDBA", "masterkey", 86400),
+            plain + Bytes({57, 4, 0x80, 0x51, 0x01, 0}));
+  EXPECT_EQ(ConnectionParameterBlock("SYSDBA", "masterkey", std::nullopt), plain);
+}
+
 TEST(ConnectionParameterBlockTest, RefusesValuesTheLengthByteCantCarry) {
   for (const auto& [user, password, message] :
        {std::make_tuple(std::string(256, 'u'), std::string("p"),

@@ -9,9 +9,16 @@
 // ends the process with exit status 86 after a message on standard error.
 //
 // Built three times: complete, with FAKECLIENT_LACKING_FETCH (no
-// isc_dsql_fetch) and with FAKECLIENT_PRE6 (no isc_rollback_retaining).
+// isc_dsql_fetch) and with FAKECLIENT_PRE6 (no isc_rollback_retaining and no
+// fb_cancel_operation, like a library older than version 6).
+//
+// The calls may come from several threads: one call runs at a time, and a
+// call that hangs (script: hang) lets others run while it waits, so that
+// fb_cancel_operation from another thread can reach it.
 #include <ibase.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +28,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_script.h"
@@ -33,6 +42,7 @@ namespace {
 
 using fake::Blob;
 using fake::Failure;
+using fake::Hang;
 using fake::Hex;
 using fake::Quoted;
 using fake::Script;
@@ -72,6 +82,7 @@ constexpr ISC_STATUS kInfoUnknown = 335544341;
 constexpr ISC_STATUS kBadTebForm = 335544885;
 constexpr ISC_STATUS kDeclErr = 335544574;
 constexpr ISC_STATUS kCursorRedefined = 336003090;
+constexpr ISC_STATUS kCancelled = 335544794;
 
 constexpr unsigned char kInfoEnd = 1, kInfoTruncated = 2, kInfoError = 3;
 
@@ -115,6 +126,7 @@ const Message kMessages[] = {
     {kBadTebForm, -901, "Invalid TEB format"},
     {kDeclErr, -502, "Invalid cursor declaration"},
     {kCursorRedefined, -502, "Statement already has a cursor @1 assigned"},
+    {kCancelled, -901, "operation was cancelled"},
     {335544344, -902, "I/O error during \"@1\" operation for file \"@2\""},
     {335544472, -902,
      "Your user name and password are not defined. Ask your database administrator to set up a "
@@ -181,7 +193,25 @@ struct State {
   std::map<unsigned, BlobState> blobs;
   LastFailure last;
   std::deque<std::string> strings;  // texts that status vectors point to
+  bool cancel_requested = false;    // for the call that hangs, or the next to
 };
+
+// One call at a time; `Cancelled` wakes a call that hangs.
+std::mutex& CallLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+std::condition_variable& Cancelled() {
+  static std::condition_variable* cancelled = new std::condition_variable;
+  return *cancelled;
+}
+
+// What a hanging call fails with once it is cancelled.
+const Failure kCancelledFailure = [] {
+  Failure f;
+  f.code = kCancelled;
+  return f;
+}();
 
 [[noreturn]] void Die(const std::string& what) {
   std::string line = "fakeclient: " + what + "\n";
@@ -258,7 +288,7 @@ class Call {
  public:
   // can_fail: the call returns a status (the others are never injected).
   Call(const char* name, ISC_STATUS* status, bool can_fail = true)
-      : s_(Get()), line_(name), status_(status ? status : local_) {
+      : lock_(CallLock()), s_(Get()), line_(name), status_(status ? status : local_) {
     const uint64_t overall = ++s_.calls;
     const uint64_t own = ++s_.calls_by_name[name];
     if (!can_fail) return;
@@ -271,6 +301,7 @@ class Call {
         break;
       }
     }
+    if (!injected_) HangIfScripted(name, own);
   }
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
@@ -295,7 +326,7 @@ class Call {
     v.push_back(isc_arg_end);
     Put(v);
     Remember(v, f.has_sqlcode, f.sqlcode, f.messages);
-    outs_ += " injected";
+    outs_ += injected_ == &kCancelledFailure ? " cancelled" : " injected";
     return Finish(f.code);
   }
   ISC_STATUS Ok() {
@@ -325,6 +356,22 @@ class Call {
   void Plain(const std::string& result) { fake::WriteTraceLine(line_ + " -> " + result); }
 
  private:
+  // Waits as the script says for the `own`-th call of `name`: until a cancel,
+  // which makes the call fail, or for good.
+  void HangIfScripted(const char* name, uint64_t own) {
+    for (const Hang& h : s_.script.hangs) {
+      if (h.function != name || h.count != own) continue;
+      if (h.deaf) {
+        lock_.unlock();
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+      }
+      Cancelled().wait(lock_, [this] { return s_.cancel_requested; });
+      s_.cancel_requested = false;
+      injected_ = &kCancelledFailure;
+      return;
+    }
+  }
+
   void Put(const Vector& v) {
     for (size_t i = 0; i < v.size() && i < ISC_STATUS_LENGTH; ++i) status_[i] = v[i];
   }
@@ -344,6 +391,7 @@ class Call {
     return rc;
   }
 
+  std::unique_lock<std::mutex> lock_;
   State& s_;
   std::string line_;
   std::string outs_;
@@ -863,6 +911,21 @@ FAKE_EXPORT ISC_STATUS isc_rollback_transaction(ISC_STATUS* status, isc_tr_handl
 }
 
 #ifndef FAKECLIENT_PRE6
+FAKE_EXPORT ISC_STATUS fb_cancel_operation(ISC_STATUS* status, isc_db_handle* handle,
+                                           ISC_USHORT option) {
+  Call c("fb_cancel_operation", status);
+  c.Arg("db", HandleText(handle));
+  c.Arg("option", Num(option));
+  if (c.injected()) return c.Injected();
+  State& s = c.state();
+  if (!ValidDatabase(s, handle)) return c.Fail(Simple(kBadDbHandle));
+  if (option == fb_cancel_raise) {
+    s.cancel_requested = true;
+    Cancelled().notify_all();
+  }
+  return c.Ok();
+}
+
 FAKE_EXPORT ISC_STATUS isc_rollback_retaining(ISC_STATUS* status, isc_tr_handle* handle) {
   Call c("isc_rollback_retaining", status);
   return EndTransactionCall(c, handle, true);

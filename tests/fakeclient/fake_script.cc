@@ -607,6 +607,7 @@ bool IsStatusFunction(const std::string& name) {
       "isc_dsql_execute2",      "isc_dsql_set_cursor_name",  "isc_dsql_execute",
       "isc_dsql_fetch",         "isc_dsql_free_statement",   "isc_open_blob2",
       "isc_blob_info",          "isc_get_segment",           "isc_close_blob",
+      "fb_cancel_operation",
   };
   for (const char* n : kNames) {
     if (name == n) return true;
@@ -817,6 +818,19 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
       if (word == "info_max") blob->has_info_max = true, blob->info_max = n;
       if (word == "info_total") blob->has_info_total = true, blob->info_total = n;
       if (word == "info_type") blob->has_info_type = true, blob->info_type = n;
+    } else if (word == "hang") {
+      Hang h;
+      h.line = line_number;
+      const bool deaf = tokens.size() == 4 && tokens[3].text == "deaf";
+      if ((tokens.size() != 3 && !deaf) || !IsStatusFunction(tokens[1].text) ||
+          !ParseInt(tokens[2].text, 1, std::numeric_limits<int64_t>::max(), &n)) {
+        return fail("hang needs FUNCTION K and maybe deaf");
+      }
+      h.function = tokens[1].text;
+      h.count = static_cast<uint64_t>(n);
+      h.deaf = deaf;
+      script->hangs.push_back(h);
+      block = kNone;
     } else if (word == "fail") {
       Failure f;
       f.line = line_number;

@@ -107,6 +107,14 @@
 //   one per call, after which it returns 0; without them it yields the
 //   fake's text for each code ("unknown ISC error N" for codes it does not
 //   know). A failing call changes nothing but the status vector.
+//
+// Hangs, as a call over a network that died:
+//   hang FUNCTION K [deaf]     the K-th call of FUNCTION (an isc_ name that
+//                             returns a status) waits until fb_cancel_operation
+//                             (fb_cancel_raise) is called, also from another
+//                             thread, and then fails with 335544794 ("operation
+//                             was cancelled") and nothing else changed; with
+//                             "deaf" it never returns
 #ifndef QELT_TESTS_FAKECLIENT_FAKE_SCRIPT_H_
 #define QELT_TESTS_FAKECLIENT_FAKE_SCRIPT_H_
 
@@ -188,6 +196,14 @@ struct Failure {
   std::vector<std::string> messages;
 };
 
+// A call that does not return until it is cancelled, or never.
+struct Hang {
+  int line = 0;
+  std::string function;
+  uint64_t count = 0;  // the K-th call of the function, from 1
+  bool deaf = false;   // a cancel does not reach it
+};
+
 struct Script {
   int dialect = 3;
   bool has_db_info_answer = false;
@@ -195,6 +211,7 @@ struct Script {
   std::vector<Statement> statements;
   std::vector<Blob> blobs;
   std::vector<Failure> failures;
+  std::vector<Hang> hangs;
 };
 
 // Parses a script text. On failure returns false with "line N: what" in *error.

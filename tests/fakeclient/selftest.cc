@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_script.h"
@@ -518,6 +520,48 @@ TEST(FakeClient, DecodesTheCalendarAndLittleEndianIntegers) {
   });
 }
 
+// A hanging call waits until another thread cancels it, then fails with
+// the cancel's error; a deaf one is not reached.
+TEST(FakeClient, AHangingCallFailsWhenCancelled) {
+  const std::vector<std::string> lines =
+      RunWithScript("hang isc_database_info 1\n", [](const Library& lib) {
+        isc_db_handle db = 0;
+        ISC_STATUS sv[20];
+        const char dpb[] = {1};
+        ASSERT_EQ(lib.get<Attach>("isc_attach_database")(sv, 4, "x.fd", &db, sizeof dpb, dpb), 0);
+        using Cancel = ISC_STATUS (*)(ISC_STATUS*, isc_db_handle*, ISC_USHORT);
+        const Cancel cancel = lib.get<Cancel>("fb_cancel_operation");
+        std::thread canceller([&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          ISC_STATUS csv[20];
+          isc_db_handle copy = db;
+          EXPECT_EQ(cancel(csv, &copy, fb_cancel_raise), 0);
+        });
+        const char items[] = {isc_info_db_sql_dialect};
+        char answer[16];
+        EXPECT_EQ(
+            lib.get<DatabaseInfo>("isc_database_info")(sv, &db, 1, items, sizeof answer, answer),
+            335544794);
+        canceller.join();
+        ISC_STATUS* vector = sv;
+        char text[256];
+        EXPECT_GT(lib.get<Interprete>("isc_interprete")(text, &vector), 0);
+        EXPECT_STREQ(text, "operation was cancelled");
+      });
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "fb_cancel_operation db=1001 option=3 -> status=0");
+  EXPECT_EQ(lines[2],
+            "isc_database_info db=1001 items=[3e] buffer_length=16 -> status=335544794 cancelled");
+  fake::Script s;
+  std::string error;
+  EXPECT_FALSE(fake::ParseScript("hang isc_vax_integer 1\n", &s, &error));
+  ASSERT_TRUE(fake::ParseScript("hang isc_dsql_fetch 3 deaf\n", &s, &error)) << error;
+  ASSERT_EQ(s.hangs.size(), 1u);
+  EXPECT_EQ(s.hangs[0].function, "isc_dsql_fetch");
+  EXPECT_EQ(s.hangs[0].count, 3u);
+  EXPECT_TRUE(s.hangs[0].deaf);
+}
+
 TEST(FakeClient, VariantsLackOneEntryPoint) {
   Library lacking_fetch(FAKECLIENT_LACKING_FETCH_PATH);
   ASSERT_TRUE(lacking_fetch.loaded()) << dlerror();
@@ -526,6 +570,7 @@ TEST(FakeClient, VariantsLackOneEntryPoint) {
   Library pre6(FAKECLIENT_PRE6_PATH);
   ASSERT_TRUE(pre6.loaded()) << dlerror();
   EXPECT_EQ(pre6.symbol("isc_rollback_retaining"), nullptr);
+  EXPECT_EQ(pre6.symbol("fb_cancel_operation"), nullptr);
   EXPECT_NE(pre6.symbol("isc_dsql_fetch"), nullptr);
   EXPECT_NE(pre6.symbol("isc_decode_sql_date"), nullptr);
 }

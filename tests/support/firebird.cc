@@ -7,11 +7,12 @@
 
 namespace {
 
-ProcessResult RunIsql(const std::vector<std::string>& arguments, const std::string& input) {
+ProcessResult RunIsql(const std::vector<std::string>& arguments, const std::string& input,
+                      const std::string& password = "masterkey") {
   ProcessOptions options;
   options.arguments = arguments;
   options.input = input;
-  options.environment = {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", "masterkey"}};
+  options.environment = {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", password}};
   return RunProcess("/usr/bin/isql-fb", options);
 }
 
@@ -28,14 +29,15 @@ void CreateDatabase(const std::string& path, const std::string& script, int dial
   }
 }
 
-std::string Isql(const std::string& path, const std::string& sql) {
-  ProcessResult r = RunIsql({"-q", "-b", path}, sql + "\n");
+std::string Isql(const std::string& path, const std::string& sql, const std::string& password) {
+  ProcessResult r = RunIsql({"-q", "-b", path}, sql + "\n", password);
   if (r.exit_status != 0) throw std::runtime_error("isql failed:\n" + r.output + r.error_output);
   return r.output;
 }
 
-std::string QueryValue(const std::string& path, const std::string& sql) {
-  std::string out = Isql(path, "SET LIST ON;\n" + sql + ";");
+std::string QueryValue(const std::string& path, const std::string& sql,
+                       const std::string& password) {
+  std::string out = Isql(path, "SET LIST ON;\n" + sql + ";", password);
   // SET LIST prints "NAME   value".
   size_t start = out.find_first_not_of(" \r\n");
   if (start == std::string::npos) return "";

@@ -9,11 +9,14 @@
 // (statements ending with ";") in it, then commits. Throws on failure.
 void CreateDatabase(const std::string& path, const std::string& script, int dialect = 3);
 
-// Runs `sql` in the database and returns what the tool printed.
-std::string Isql(const std::string& path, const std::string& sql);
+// Runs `sql` in the database and returns what the tool printed. `path` may
+// be a server's connection string; `password` is SYSDBA's.
+std::string Isql(const std::string& path, const std::string& sql,
+                 const std::string& password = "masterkey");
 
 // The single value a one-row, one-column query gives, trimmed.
-std::string QueryValue(const std::string& path, const std::string& sql);
+std::string QueryValue(const std::string& path, const std::string& sql,
+                       const std::string& password = "masterkey");
 
 // The SYSDBA password of the Firebird server on loopback that the test
 // script starts (QELT_SERVER_PASSWORD); empty when there is none, and the

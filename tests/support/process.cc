@@ -57,6 +57,9 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
       rlimit limit = {options.data_limit, options.data_limit};
       setrlimit(RLIMIT_DATA, &limit);
     }
+    // A program that a test ends by SIGQUIT leaves no core file.
+    rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], in_pipe[0], in_pipe[1]}) {
       close(fd);
     }
@@ -119,6 +122,17 @@ ProcessResult RunProcess(const std::string& program, const ProcessOptions& optio
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+bool EndsWithin(int pid, int ms) {
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  for (int i = 0; i < ms; ++i) {
+    const std::string text = ReadFile(stat);
+    const size_t state = text.rfind(')');
+    if (state != std::string::npos && text.compare(state, 3, ") Z") == 0) return true;
+    usleep(1000);
+  }
+  return false;
 }
 
 std::string ReadFile(const std::string& path) {

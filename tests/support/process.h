@@ -51,6 +51,11 @@ struct ProcessResult {
 
 ProcessResult RunProcess(const std::string& program, const ProcessOptions& options);
 
+// True when the child `pid` that RunProcess runs has ended (and waits to be
+// reaped) within `ms` milliseconds; for a `while_running` that must not wait
+// for good.
+bool EndsWithin(int pid, int ms);
+
 // The content of a file, or "<missing>" when it can't be read.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
