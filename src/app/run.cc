@@ -63,8 +63,8 @@ bool RunSequence(const std::vector<std::string>& given, const FormatSettings& lo
     const RunSettings settings = ReadRunSettings();
     const FormatSettings result_settings = ResultFormatSettings(locale, settings.output);
     ResultFile::CheckTarget(settings.output.result_path);
-    Connection& connection =
-        OpenDatabase(arguments.DatabasePath, arguments.UserName, arguments.Password);
+    Connection& connection = OpenDatabase(arguments.DatabasePath, arguments.UserName,
+                                          arguments.Password, settings.database);
     ResultFile result;
     RunStatement(connection.MainQuery, arguments.SqlSource, result_settings, settings.output,
                  &result);

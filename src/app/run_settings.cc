@@ -21,5 +21,6 @@ RunSettings ReadRunSettings() {
   const SettingsFile file = ReadSettingsFile(program_directory + "qelt.ini");
   RunSettings settings;
   settings.output = ParseOutputSettings(file, program_directory);
+  settings.database = ParseDatabaseSettings(file);
   return settings;
 }

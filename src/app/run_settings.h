@@ -22,10 +22,12 @@
 #include <string>
 
 #include "base/settings_file.h"
+#include "db/database_settings.h"
 #include "export/output_settings.h"
 
 struct RunSettings {
-  OutputSettings output;  // section SELECT
+  OutputSettings output;      // section SELECT
+  DatabaseSettings database;  // section DATABASE
 };
 
 // The keys of the settings file `path`, read once; no keys when it does not

@@ -7,15 +7,15 @@
 #include "db/client_library.h"
 
 Connection& OpenDatabase(const std::string& database_path, const std::string& user_name,
-                         const std::string& password) {
+                         const std::string& password, const DatabaseSettings& settings) {
   ConsoleLine("> Init IBDatabase");
   ClientLibrary();
   // Created once and never destroyed: the process's end is what ends them.
   static Connection* connection = new Connection;
-  connection->MainDatabase.Open(database_path, user_name, password);
+  connection->MainDatabase.Open(database_path, user_name, password, settings.connection);
 
   ConsoleLine("> Init Transaction");
-  connection->MainTransaction.Start(&connection->MainDatabase);
+  connection->MainTransaction.Start(&connection->MainDatabase, settings.transaction);
 
   ConsoleLine("> Init SQL-Engine");
   return *connection;

@@ -1,7 +1,9 @@
 // The run's connection set-up and tear-down.
 //
 // OpenDatabase() writes "> Init IBDatabase", loads the client library and
-// attaches; writes "> Init Transaction" and starts the one transaction;
+// attaches with the credentials and the settings' connection options; writes
+// "> Init Transaction" and starts the one transaction with the settings'
+// transaction options;
 // writes "> Init SQL-Engine" and makes the query bound to both. The three
 // objects live until the process ends; nothing ties a commit, rollback or
 // detach to their destruction.
@@ -22,6 +24,7 @@
 #include <string>
 
 #include "db/database.h"
+#include "db/database_settings.h"
 #include "db/query.h"
 
 struct Connection {
@@ -31,7 +34,7 @@ struct Connection {
 };
 
 Connection& OpenDatabase(const std::string& database_path, const std::string& user_name,
-                         const std::string& password);
+                         const std::string& password, const DatabaseSettings& settings);
 
 void CloseDatabase(Connection& connection, const std::function<void()>& after_commit);
 
