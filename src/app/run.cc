@@ -47,7 +47,7 @@ bool ReadArguments(const std::vector<std::string>& given, Arguments* arguments) 
 bool IsPauseSwitch(const std::string& argument) { return AsciiUpperCase(argument) == "/PAUSE"; }
 
 // False when it only showed the usage: such a run did not do its work.
-bool RunSequence(const std::vector<std::string>& given, const FormatSettings& locale) {
+bool RunSequence(const std::vector<std::string>& given) {
   ConsoleLine("");
   ConsoleLine("QELT - Varnel");
   ConsoleLine(kAttribution);
@@ -61,7 +61,7 @@ bool RunSequence(const std::vector<std::string>& given, const FormatSettings& lo
     ConsoleLine("* SQL-Command: \"" + arguments.SqlSource + "\"");
     // Every key of the settings file, from one reading before connecting.
     const RunSettings settings = ReadRunSettings();
-    const FormatSettings result_settings = ResultFormatSettings(locale, settings.output);
+    const FormatSettings result_settings = ResultFormatSettings(settings.locale, settings.output);
     ResultFile::CheckTarget(settings.output.result_path);
     Connection& connection = OpenDatabase(arguments.DatabasePath, arguments.UserName,
                                           arguments.Password, settings.database);
@@ -90,9 +90,7 @@ int Run(const std::vector<std::string>& arguments) {
   int status = 0;
   try {
     try {
-      // Read once, before the run starts, and fixed for it, like the
-      // settings file's keys.
-      if (!RunSequence(arguments, ReadFormatSettings())) status = 1;
+      if (!RunSequence(arguments)) status = 1;
     } catch (const std::bad_alloc&) {
       throw EOutOfMemory();
     } catch (const std::length_error&) {
