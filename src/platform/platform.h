@@ -260,9 +260,10 @@ int ReadSettingsText(const std::string& file, std::string* text);
 // ---- Locale ----------------------------------------------------------------------
 
 // Opens the user's regional settings for GetLocaleItem, in place of a named
-// locale too. Called before the first GetLocaleItem. They stay apart from the process's locale, so nothing
-// else the process runs (the embedded database engine included) formats
-// numbers or dates by them; only the character set of text is the user's.
+// locale too. Called before the first GetLocaleItem. They stay apart from
+// the process's locale, so nothing else the process runs (the embedded
+// database engine included) formats numbers or dates by them; only the
+// character set of text is the user's.
 void InitLocale();
 
 // Opens the locale `name` for GetLocaleItem in place of the user's: on POSIX
