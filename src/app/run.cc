@@ -70,8 +70,8 @@ void StartWatchdog(int limit_seconds, Watchdog::Clock::time_point start, Connect
 }
 
 // False when it only showed the usage: such a run did not do its work.
-bool RunSequence(const std::vector<std::string>& given, const FormatSettings& locale,
-                 Watchdog::Clock::time_point start, std::optional<Watchdog>* watchdog) {
+bool RunSequence(const std::vector<std::string>& given, Watchdog::Clock::time_point start,
+                 std::optional<Watchdog>* watchdog) {
   ConsoleLine("");
   ConsoleLine("QELT - Varnel");
   ConsoleLine(kAttribution);
@@ -85,13 +85,14 @@ bool RunSequence(const std::vector<std::string>& given, const FormatSettings& lo
     ConsoleLine("* SQL-Command: \"" + arguments.SqlSource + "\"");
     // Every key of the settings file, from one reading before connecting.
     const RunSettings settings = ReadRunSettings();
-    const FormatSettings result_settings = ResultFormatSettings(locale, settings.output);
-    const RunLimits& limits = settings.limits;
+    const FormatSettings result_settings = ResultFormatSettings(settings.locale, settings.output);
     ResultFile::CheckTarget(settings.output.result_path);
     Connection& connection = RunConnection();
-    if (limits.timeout_seconds) StartWatchdog(*limits.timeout_seconds, start, connection, watchdog);
+    if (settings.limits.timeout_seconds) {
+      StartWatchdog(*settings.limits.timeout_seconds, start, connection, watchdog);
+    }
     OpenDatabase(connection, arguments.DatabasePath, arguments.UserName, arguments.Password,
-                 limits.connect_timeout_seconds);
+                 settings.database);
     ResultFile result;
     RunStatement(connection.MainQuery, arguments.SqlSource, result_settings, settings.output,
                  &result);
@@ -141,9 +142,7 @@ int Run(const std::vector<std::string>& arguments) {
   int status = 0;
   try {
     try {
-      // Read once, before the run starts, and fixed for it, like the
-      // settings file's keys.
-      if (!RunSequence(arguments, ReadFormatSettings(), start, &watchdog)) status = 1;
+      if (!RunSequence(arguments, start, &watchdog)) status = 1;
     } catch (const std::bad_alloc&) {
       throw EOutOfMemory();
     } catch (const std::length_error&) {

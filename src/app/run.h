@@ -2,14 +2,15 @@
 // the optional wait for ENTER, and the exit status.
 //
 // Run() takes the arguments after the program's name as the command line
-// gives them, reads the format settings and, once the arguments are echoed,
-// the settings file (qelt.ini, run_settings.h), runs, and returns the exit
+// gives them, reads, once the arguments are echoed, the settings file
+// (qelt.ini or the file QELT_INI names, run_settings.h) and the format
+// settings of the locale it names or the user's, runs, and returns the exit
 // status: 0 after a completed run, 1 after the usage text (too few arguments:
 // nothing was done) or an error, which it reports in the one place errors are
 // reported. It catches every exception, so nothing escapes to the run-time,
 // and writes out the console before it returns. A settings file that exists
-// but can't be read, and a wrong value in it, are such errors, raised before
-// connecting. After an error the caller ends the process at once
+// but can't be read, a named one that does not exist, and a wrong value in
+// it are such errors, raised before connecting. After an error the caller ends the process at once
 // (platform::EndProcessAtOnce), without the libraries' exit-time clean-up.
 //
 // With [JOB] Timeout a watchdog (watchdog.h) watches the run from Run()'s

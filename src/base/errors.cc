@@ -25,9 +25,3 @@ std::string EInOutError::MessageFor(int error_number) {
     default: return "E/A-Fehler " + std::to_string(error_number);
   }
 }
-
-EArgumentError EArgumentError::InvalidSetting(const std::string& key, const std::string& value,
-                                              const std::string& allowed) {
-  return EArgumentError("Ungültiger Wert \"" + value + "\" für " + key +
-                        " in qelt.ini (erlaubt: " + allowed + ")");
-}

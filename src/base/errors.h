@@ -89,10 +89,6 @@ class EArgumentError : public Error {
  public:
   explicit EArgumentError(std::string message) : Error("EArgumentError", std::move(message)) {}
 
-  // The settings file's refusal of `value` for `key`: "Ungültiger Wert
-  // "{value}" für {key} in qelt.ini (erlaubt: {allowed})".
-  static EArgumentError InvalidSetting(const std::string& key, const std::string& value,
-                                       const std::string& allowed);
 };
 
 // The run's time limit ran out (the settings file's [JOB] Timeout).

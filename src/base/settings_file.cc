@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "base/ascii.h"
+#include "base/errors.h"
 #include "base/text_lines.h"
 
 namespace {
@@ -32,7 +33,8 @@ std::string CutToMaxLength(const std::string& value) { return value.substr(0, kM
 
 }  // namespace
 
-SettingsFile::SettingsFile(std::string path, const std::string& text) : path_(std::move(path)) {
+SettingsFile::SettingsFile(std::string path, const std::string& text, std::string name)
+    : path_(std::move(path)), name_(std::move(name)) {
   const std::string_view mark = kUtf8ByteOrderMark;
   const size_t start = text.compare(0, mark.size(), mark) == 0 ? mark.size() : 0;
   for (const std::string& raw_line : SplitAtLineBreaks(text.substr(start))) {
@@ -77,4 +79,40 @@ std::string SettingsFile::ValueOr(const std::string& section, const std::string&
                                   const std::string& default_value) const {
   const std::string* value = Find(section, key);
   return value != nullptr ? *value : CutToMaxLength(default_value);
+}
+
+size_t SettingsFile::Choice(const std::string& section, const std::string& key,
+                            std::initializer_list<const char*> words) const {
+  const std::optional<std::string> text = Value(section, key);
+  if (!text) return 0;
+  size_t index = 0;
+  for (const char* word : words) {
+    if (EqualsIgnoringAsciiCase(*text, word)) return index;
+    ++index;
+  }
+  std::string allowed;
+  for (const char* word : words) allowed += (allowed.empty() ? "" : ", ") + std::string(word);
+  Refuse(key, *text, allowed);
+}
+
+std::optional<int> SettingsFile::Seconds(const std::string& section, const std::string& key) const {
+  constexpr int kMaxSeconds = 86400;
+  const std::optional<std::string> text = Value(section, key);
+  if (!text) return std::nullopt;
+  int seconds = 0;
+  for (char c : *text) {
+    if (c < '0' || c > '9' || seconds > kMaxSeconds) {
+      seconds = 0;
+      break;
+    }
+    seconds = seconds * 10 + (c - '0');
+  }
+  if (seconds < 1 || seconds > kMaxSeconds) Refuse(key, *text, "ganze Sekunden von 1 bis 86400");
+  return seconds;
+}
+
+void SettingsFile::Refuse(const std::string& key, const std::string& value,
+                          const std::string& allowed) const {
+  throw EArgumentError("Ungültiger Wert \"" + value + "\" für " + key + " in " + name_ +
+                       " (erlaubt: " + allowed + ")");
 }

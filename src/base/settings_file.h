@@ -3,12 +3,18 @@
 //   SettingsFile file(path, text);          text as the platform read it
 //   file.Value("SELECT", "Header")          a key's value; none when missing
 //   file.ValueOr("SELECT", "OutFile", d)    the value as a profile call gives it
+//   file.Choice("SELECT", "Header", {"No", "Yes"})   which word the value is
+//   file.Refuse("Null", value, "...")      the error for a value a key does not take
 //
 // A SettingsFile holds every key of every section of one reading of the
 // file, so a run asks it as often as it likes and gets the same answers; no
-// one reads the file again. It touches no file itself and nothing in it
-// fails. A file that does not exist is a SettingsFile of empty text: every
-// key is missing.
+// one reads the file again. It touches no file itself. A file that does not
+// exist is a SettingsFile of empty text: every key is missing.
+//
+// Errors: Choice() and Refuse() raise EArgumentError naming the key, its
+// value, the file and what the key takes: "Ungültiger Wert "{value}" für
+// {key} in {name} (erlaubt: {allowed})", {name} being the file's name in
+// messages (qelt.ini, or the path the job named). Nothing else fails.
 //
 // The syntax, the way the Windows profile reader reads it:
 //   [Section]          a section line; text after the "]" is ignored
@@ -25,6 +31,7 @@
 #ifndef QELT_BASE_SETTINGS_FILE_H_
 #define QELT_BASE_SETTINGS_FILE_H_
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,11 +39,14 @@
 
 class SettingsFile {
  public:
-  // The keys of `text`, the content of the file `path`.
-  SettingsFile(std::string path, const std::string& text);
+  // The keys of `text`, the content of the file `path`, which messages call
+  // `name`.
+  SettingsFile(std::string path, const std::string& text, std::string name = "qelt.ini");
 
-  // The file the keys come from, for messages that name it.
+  // The file the keys come from.
   const std::string& path() const { return path_; }
+  // What messages call it.
+  const std::string& name() const { return name_; }
 
   // The value of `key` in `section`; none when the section or the key is
   // missing, or the value is empty: an empty value counts as no key.
@@ -48,6 +58,22 @@ class SettingsFile {
   std::string ValueOr(const std::string& section, const std::string& key,
                       const std::string& default_value) const;
 
+  // The position of the value of `key` in `section` among `words`, letter
+  // case ignored; 0, the first word, when the key is missing. Any other value
+  // is refused, the words listed as what the key takes.
+  size_t Choice(const std::string& section, const std::string& key,
+                std::initializer_list<const char*> words) const;
+
+  // The value of `key` in `section` as a whole number of seconds from 1 to
+  // 86400 (a day); none when the key is missing. Anything else, signs and
+  // blanks included, is refused.
+  std::optional<int> Seconds(const std::string& section, const std::string& key) const;
+
+  // Raises the error for `value`, which `key` does not take; `allowed` says
+  // what it takes.
+  [[noreturn]] void Refuse(const std::string& key, const std::string& value,
+                           const std::string& allowed) const;
+
  private:
   struct Section {
     std::string name;
@@ -57,6 +83,7 @@ class SettingsFile {
   const std::string* Find(const std::string& section, const std::string& key) const;
 
   std::string path_;
+  std::string name_;
   std::vector<Section> sections_;  // in file order; a repeated name too
 };
 

@@ -14,13 +14,13 @@ Connection& RunConnection() {
 
 void OpenDatabase(Connection& connection, const std::string& database_path,
                   const std::string& user_name, const std::string& password,
-                  std::optional<int> connect_timeout_seconds) {
+                  const DatabaseSettings& settings) {
   ConsoleLine("> Init IBDatabase");
   ClientLibrary();
-  connection.MainDatabase.Open(database_path, user_name, password, connect_timeout_seconds);
+  connection.MainDatabase.Open(database_path, user_name, password, settings.connection);
 
   ConsoleLine("> Init Transaction");
-  connection.MainTransaction.Start(&connection.MainDatabase);
+  connection.MainTransaction.Start(&connection.MainDatabase, settings.transaction);
 
   ConsoleLine("> Init SQL-Engine");
 }

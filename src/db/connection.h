@@ -6,9 +6,10 @@
 // ask the call in progress to stop through MainDatabase.CancelOperation().
 //
 // OpenDatabase() writes "> Init IBDatabase", loads the client library and
-// attaches (with the connect timeout in the connection parameter block when
-// one is set); writes "> Init Transaction" and starts the one transaction;
-// writes "> Init SQL-Engine". The query is bound to both.
+// attaches with the credentials and the settings' connection options (role,
+// character set, connect timeout); writes "> Init Transaction" and starts the
+// one transaction with the settings' transaction options; writes "> Init
+// SQL-Engine". The query is bound to both.
 //
 // CloseDatabase() closes the query, releases the prepared statement, calls
 // `before_commit`, commits the still-active transaction, calls
@@ -25,10 +26,10 @@
 #define QELT_DB_CONNECTION_H_
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "db/database.h"
+#include "db/database_settings.h"
 #include "db/query.h"
 
 struct Connection {
@@ -41,7 +42,7 @@ Connection& RunConnection();
 
 void OpenDatabase(Connection& connection, const std::string& database_path,
                   const std::string& user_name, const std::string& password,
-                  std::optional<int> connect_timeout_seconds);
+                  const DatabaseSettings& settings);
 
 void CloseDatabase(Connection& connection, const std::function<void()>& before_commit,
                    const std::function<void()>& after_commit);

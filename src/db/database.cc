@@ -2,7 +2,6 @@
 
 #include "db/client_library.h"
 #include "db/ib_errors.h"
-#include "db/parameter_blocks.h"
 #include "platform/platform.h"
 
 namespace {
@@ -19,11 +18,11 @@ struct TransactionEntry {
 }  // namespace
 
 void Database::Open(const std::string& database_name, const std::string& user_name,
-                    const std::string& password, std::optional<int> connect_timeout_seconds) {
+                    const std::string& password, const ConnectionOptions& options) {
   const ClientCalls& c = ClientLibrary();
   if (database_name.empty()) throw EIBClientError("Database name is missing");
   name_ = database_name;
-  std::string dpb = ConnectionParameterBlock(user_name, password, connect_timeout_seconds);
+  std::string dpb = ConnectionParameterBlock(user_name, password, options);
 
   ISC_STATUS_ARRAY status;
   // The library installs signal handlers of its own on its first attach.
@@ -64,8 +63,8 @@ void Database::CancelOperation() {
   c.cancel_operation(status, &handle, fb_cancel_raise);
 }
 
-void Transaction::Start(Database* database) {
-  std::string tpb = TransactionParameterBlock();
+void Transaction::Start(Database* database, const TransactionOptions& options) {
+  std::string tpb = TransactionParameterBlock(options);
   TransactionEntry teb = {database->handle(), static_cast<int>(tpb.size()), tpb.data()};
   ISC_STATUS_ARRAY status;
   ClientLibrary().start_multiple(status, &handle_, 1, &teb);

@@ -1,6 +1,7 @@
 // The run's database connection and its transaction.
 //
-// Database: Open() attaches with the connection parameter block and reads
+// Database: Open() attaches with the connection parameter block
+// (parameter_blocks.h: the credentials and the connection options) and reads
 // the database's SQL dialect; the connection's dialect is 3, lowered to the
 // database's when that is lower; the signals that stop a run keep their
 // start-up handling whatever the attach installs. Detach() ends the
@@ -9,7 +10,8 @@
 // on the attachment to stop with an error ("operation was cancelled"), or
 // the next one when none is.
 // Transaction: Start() starts the one transaction on a database with the
-// fixed transaction parameter block; Commit() is a full commit; Rollback().
+// transaction parameter block of its options; Commit() is a full commit;
+// Rollback().
 //
 // Every failed client call raises the database error (client_library.h) and
 // leaves the handle as the library left it; nothing is undone on the way out.
@@ -22,13 +24,14 @@
 #include <optional>
 #include <string>
 
+#include "db/parameter_blocks.h"
+
 class Database {
  public:
   // EIBClientError "Database name is missing" for an empty name, without any
-  // client call. `connect_timeout_seconds` goes into the connection
-  // parameter block when it is set.
+  // client call. `options` go into the connection parameter block.
   void Open(const std::string& database_name, const std::string& user_name,
-            const std::string& password, std::optional<int> connect_timeout_seconds);
+            const std::string& password, const ConnectionOptions& options);
   void Detach();
 
   // Sends the cancel request (fb_cancel_operation, fb_cancel_raise), unless
@@ -53,7 +56,7 @@ class Database {
 
 class Transaction {
  public:
-  void Start(Database* database);
+  void Start(Database* database, const TransactionOptions& options);
   void Commit();
   void Rollback();
 

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "base/decimal_digits.h"
+#include "db/character_sets.h"
 #include "db/client_library.h"
 #include "db/ib_errors.h"
 #include "db/record_cache.h"
@@ -182,7 +183,15 @@ ColumnUse FieldForColumn(const XSQLVAR& column, int position, Field* field) {
   const short type = static_cast<short>(column.sqltype & ~1);
   ValueKind kind;
   const ColumnUse use = KindOfType(type, column.sqlscale, &kind);
-  if (use == ColumnUse::kField) *field = {kind, std::move(name), position, type, column.sqlscale};
+  if (use != ColumnUse::kField) return use;
+  *field = {kind, std::move(name), position, type, column.sqlscale, 0, 0};
+  // A text column's sub-type holds its character set in the low byte.
+  const int char_set = column.sqlsubtype & 0xFF;
+  const int width = BytesPerCharacter(char_set);
+  if (type == SQL_TEXT && width > 1) {
+    field->char_set = char_set;
+    field->characters = column.sqllen / width;
+  }
   return use;
 }
 
@@ -232,7 +241,12 @@ void CaptureValue(const Field& field, const XSQLVAR& column, unsigned dialect, R
         length = std::min(length, static_cast<size_t>(column.sqllen));
         *slot = cache->StoreText(column.sqldata + 2, length);
       } else {
-        *slot = cache->StoreText(column.sqldata, static_cast<size_t>(column.sqllen));
+        auto length = static_cast<size_t>(column.sqllen);
+        if (field.characters > 0) {
+          length = CharactersPrefix(column.sqldata, length,
+                                    static_cast<size_t>(field.characters), field.char_set);
+        }
+        *slot = cache->StoreText(column.sqldata, length);
       }
       break;
     case ValueKind::kSmallInt:

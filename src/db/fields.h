@@ -8,7 +8,8 @@
 // converts one column of a fetched row into its 8-byte slot in the record
 // cache: integers as they are, scaled decimals as a count of units of their
 // scale, floats as doubles, booleans as 0 or 1, dates decoded into their
-// calendar fields, text and 128-bit integers into the cache's text store,
+// calendar fields, text and 128-bit integers into the cache's text store
+// (a CHAR of a multi-byte character set cut to its declared characters),
 // blob identifiers as delivered. A date or time that can't be represented
 // raises EIBClientError "Invalid data conversion"; so does a scaled decimal
 // on a connection below dialect 3 whose float value lies outside the count's
@@ -47,6 +48,11 @@ struct Field {
   int column;        // its position in the output descriptor
   short sql_type;    // without the nullable bit
   short scale;       // the power of ten a scaled decimal or 128-bit integer is scaled by
+  // A CHAR in a character set of several bytes per character: the set, and
+  // the declared length in characters, to which each value is cut from the
+  // blank-filled room the server gives it; 0 and 0 for any other column.
+  int char_set;
+  int characters;
 };
 
 // What becomes of an output column: a field, nothing (it is left out of the

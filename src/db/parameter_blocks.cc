@@ -10,7 +10,9 @@ namespace {
 
 constexpr size_t kMaxValueLength = 255;
 
+// An empty value is left out.
 void AppendItem(char item, const std::string& value, const char* what, std::string* block) {
+  if (value.empty()) return;
   if (value.size() > kMaxValueLength) {
     throw EIBClientError(std::string(what) + " is longer than 255 bytes");
   }
@@ -22,21 +24,31 @@ void AppendItem(char item, const std::string& value, const char* what, std::stri
 }  // namespace
 
 std::string ConnectionParameterBlock(const std::string& user_name, const std::string& password,
-                                     std::optional<int> connect_timeout_seconds) {
+                                     const ConnectionOptions& options) {
   std::string block(1, isc_dpb_version1);
   AppendItem(isc_dpb_user_name, user_name, "User name", &block);
   AppendItem(isc_dpb_password, password, "Password", &block);
-  if (connect_timeout_seconds) {
+  AppendItem(isc_dpb_sql_role_name, options.role, "Role", &block);
+  AppendItem(isc_dpb_lc_ctype, options.charset, "Charset", &block);
+  if (options.connect_timeout_seconds) {
     std::string value;
     for (int shift = 0; shift < 32; shift += 8) {
-      value.push_back(
-          static_cast<char>((static_cast<uint32_t>(*connect_timeout_seconds) >> shift) & 0xff));
+      value.push_back(static_cast<char>(
+          (static_cast<uint32_t>(*options.connect_timeout_seconds) >> shift) & 0xff));
     }
     AppendItem(isc_dpb_connect_timeout, value, "Connect timeout", &block);
   }
   return block;
 }
 
-std::string TransactionParameterBlock() {
-  return std::string{isc_tpb_version3, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+std::string TransactionParameterBlock(const TransactionOptions& options) {
+  std::string block(1, isc_tpb_version3);
+  if (options.snapshot) {
+    block += isc_tpb_concurrency;
+  } else {
+    block += {isc_tpb_read_committed, isc_tpb_rec_version};
+  }
+  block += isc_tpb_nowait;
+  if (options.read_only) block += isc_tpb_read;
+  return block;
 }

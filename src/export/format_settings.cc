@@ -1,9 +1,11 @@
 #include "export/format_settings.h"
 
 #include <charconv>
+#include <optional>
 #include <system_error>
 
 #include "base/ascii.h"
+#include "base/settings_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -120,6 +122,15 @@ FormatSettings DefaultFormatSettings() {
       {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"},
       1};
   return settings;
+}
+
+FormatSettings ReadJobFormatSettings(const SettingsFile& file) {
+  if (std::optional<std::string> name = file.Value("JOB", "Locale")) {
+    if (!platform::UseNamedLocale(*name)) {
+      file.Refuse("Locale", *name, "der Name einer Locale, die das System kennt");
+    }
+  }
+  return ReadFormatSettings();
 }
 
 FormatSettings ReadFormatSettings() { return ReadFormatSettings(platform::GetLocaleItem); }

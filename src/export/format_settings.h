@@ -1,9 +1,17 @@
 // The format settings: the regional separators, date and time patterns and
 // names that the result file's number and date forms use.
 //
-// ReadFormatSettings() is called once at start-up, after
-// platform::InitLocale(), and its result stays fixed for the run. It never
-// fails: every item the locale does not supply keeps its default
+// ReadJobFormatSettings() is called once, when the settings file has been
+// read, after platform::InitLocale(), and its result stays fixed for the
+// run. The settings come from the user's locale, or from the one that the
+// settings file's key Locale in section JOB names:
+//
+//   [JOB]
+//   Locale=de_DE.UTF-8      (on Windows: de-DE)
+//
+// A name the system knows no locale of is refused with EArgumentError,
+// "Ungültiger Wert "{name}" für Locale in {file} (erlaubt: ...)". Nothing
+// else fails: every item the locale does not supply keeps its default
 // (DefaultFormatSettings()), and numeric items that are no number read as 0.
 // The time patterns are never taken from the locale; they are always built
 // from the hour form, the clock and the marker position, so a time always
@@ -15,6 +23,8 @@
 #include <string>
 
 #include "base/locale_item.h"
+
+class SettingsFile;
 
 struct FormatSettings {
   char decimal_separator;
@@ -41,7 +51,11 @@ FormatSettings DefaultFormatSettings();
 // false when the item is not supplied. platform::GetLocaleItem is the real one.
 using LocaleItemSource = std::function<bool(LocaleItem item, int index, std::string* text)>;
 
-// The settings from the user's locale.
+// The settings from the locale that `file` names, else from the user's.
+FormatSettings ReadJobFormatSettings(const SettingsFile& file);
+
+// The settings from the user's locale, or from the one
+// platform::UseNamedLocale() opened.
 FormatSettings ReadFormatSettings();
 
 // The settings from `source`; ReadFormatSettings() with a source of its own.

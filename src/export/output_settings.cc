@@ -1,8 +1,5 @@
 #include "export/output_settings.h"
 
-#include <initializer_list>
-
-#include "base/ascii.h"
 #include "base/errors.h"
 #include "base/settings_file.h"
 #include "export/date_pattern.h"
@@ -14,27 +11,8 @@ constexpr char kSection[] = "SELECT";
 // The bytes that end a value (TAB) or a line (CR, LF) in the result file.
 constexpr char kBreakingBytes[] = "\t\r\n";
 
-[[noreturn]] void Refuse(const std::string& key, const std::string& value,
-                         const std::string& allowed) {
-  throw EArgumentError::InvalidSetting(key, value, allowed);
-}
-
-// The position of the key's word among `words`; the first is the default.
-size_t Choice(const SettingsFile& file, const char* key, std::initializer_list<const char*> words) {
-  const std::optional<std::string> text = file.Value(kSection, key);
-  if (!text) return 0;
-  size_t index = 0;
-  for (const char* word : words) {
-    if (EqualsIgnoringAsciiCase(*text, word)) return index;
-    ++index;
-  }
-  std::string allowed;
-  for (const char* word : words) allowed += (allowed.empty() ? "" : ", ") + std::string(word);
-  Refuse(key, *text, allowed);
-}
-
 bool Switch(const SettingsFile& file, const char* key) {
-  return Choice(file, key, {"No", "Yes"}) == 1;
+  return file.Choice(kSection, key, {"No", "Yes"}) == 1;
 }
 
 bool IsBreakingByte(char c) { return c == '\t' || c == '\r' || c == '\n'; }
@@ -45,7 +23,7 @@ std::optional<std::string> Pattern(const SettingsFile& file, const char* key, Pa
   const std::string element = UnsupportedPatternElement(*text, kind);
   if (!element.empty()) {
     throw EArgumentError("Ungültiges Element \"" + element + "\" in \"" + *text + "\" für " + key +
-                         " in qelt.ini (erlaubt: " + SupportedPatternElements(kind) + ")");
+                         " in " + file.name() + " (erlaubt: " + SupportedPatternElements(kind) + ")");
   }
   return text;
 }
@@ -59,27 +37,27 @@ OutputSettings ParseOutputSettings(const SettingsFile& file, const std::string& 
   if (std::optional<std::string> text = file.Value(kSection, "Null")) {
     // The null text is written as it is, Escape=Yes or not.
     if (text->find_first_of(kBreakingBytes) != std::string::npos) {
-      Refuse("Null", *text, "ein Text ohne TAB, CR und LF");
+      file.Refuse("Null", *text, "ein Text ohne TAB, CR und LF");
     }
     settings.null_text = *text;
   }
   settings.escape = Switch(file, "Escape");
   if (std::optional<std::string> text = file.Value(kSection, "DecimalSeparator")) {
-    if (text->size() != 1) Refuse("DecimalSeparator", *text, "ein einzelnes Byte");
+    if (text->size() != 1) file.Refuse("DecimalSeparator", *text, "ein einzelnes Byte");
     const char separator = (*text)[0];
     // A digit or a sign would read as part of the number; TAB, CR and LF
     // split the line unless they are escaped.
     if ((separator >= '0' && separator <= '9') || separator == '+' || separator == '-' ||
         (!settings.escape && IsBreakingByte(separator))) {
-      Refuse("DecimalSeparator", *text,
+      file.Refuse("DecimalSeparator", *text,
              "ein einzelnes Byte außer 0 bis 9, + und -; TAB, CR und LF nur mit Escape=Yes");
     }
     settings.decimal_separator = separator;
   }
   settings.short_date_pattern = Pattern(file, "ShortDate", PatternKey::kShortDate);
   settings.long_time_pattern = Pattern(file, "LongTime", PatternKey::kLongTime);
-  settings.write_empty_result = Choice(file, "EmptyResult", {"Keep", "Write"}) == 1;
-  settings.query_by_server = Choice(file, "QueryBy", {"Text", "Server"}) == 1;
+  settings.write_empty_result = file.Choice(kSection, "EmptyResult", {"Keep", "Write"}) == 1;
+  settings.query_by_server = file.Choice(kSection, "QueryBy", {"Text", "Server"}) == 1;
   return settings;
 }
 

@@ -25,7 +25,7 @@
 //
 // Errors: ParseOutputSettings() raises EArgumentError for a value the key
 // does not take, naming both: "Ungültiger Wert "{value}" für {key} in
-// qelt.ini (erlaubt: {values})". Besides the words and the one byte, it
+// {file} (erlaubt: {values})" (settings_file.h). Besides the words and the one byte, it
 // refuses what would break the file's lines and values apart: a Null text
 // holding TAB, CR or LF; a DecimalSeparator that is a digit, + or -, or,
 // without Escape=Yes, TAB, CR or LF.

@@ -1,5 +1,6 @@
-// The locale items from the user's locale, opened as an object of its own
-// (newlocale, nl_langinfo_l) rather than made the process's locale. In
+// The locale items from the user's locale, or from the one a job names,
+// opened as an object of its own (newlocale, nl_langinfo_l) rather than made
+// the process's locale. In
 // embedded mode the database engine runs inside this process and formats
 // numbers with the C library, so a process-wide LC_NUMERIC would put the
 // user's decimal comma into texts the SQL builds. Only LC_CTYPE is taken from
@@ -25,8 +26,8 @@ namespace platform {
 namespace {
 
 // The locale the environment names (LC_ALL, else the category's own
-// variable, else LANG); null before InitLocale and when the environment
-// names a locale the machine lacks.
+// variable, else LANG), or the one UseNamedLocale opened; null before
+// InitLocale and when the environment names a locale the machine lacks.
 locale_t user_locale = nullptr;
 
 const char* Item(nl_item item) { return nl_langinfo_l(item, user_locale); }
@@ -53,6 +54,14 @@ void InitLocale() {
   setlocale(LC_CTYPE, "");
   if (user_locale != nullptr) freelocale(user_locale);
   user_locale = newlocale(LC_ALL_MASK, "", nullptr);
+}
+
+bool UseNamedLocale(const std::string& name) {
+  locale_t named = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+  if (named == nullptr) return false;
+  if (user_locale != nullptr) freelocale(user_locale);
+  user_locale = named;
+  return true;
 }
 
 bool GetLocaleItem(LocaleItem item, int index, std::string* text) {

@@ -63,6 +63,11 @@ bool IsLeadByte(unsigned char byte);
 // separator; empty when it can't be found.
 std::string ProgramDirectory();
 
+// ---- Environment ----------------------------------------------------------------
+
+// The value of the environment variable `name`; empty when it is not set.
+std::string EnvironmentVariable(const char* name);
+
 // ---- Files -------------------------------------------------------------------
 
 // True when something of exactly the name `name` exists and is no directory
@@ -254,14 +259,23 @@ int ReadSettingsText(const std::string& file, std::string* text);
 
 // ---- Locale ----------------------------------------------------------------------
 
-// Opens the user's regional settings for GetLocaleItem. Called before the
-// first GetLocaleItem. They stay apart from the process's locale, so nothing
-// else the process runs (the embedded database engine included) formats
-// numbers or dates by them; only the character set of text is the user's.
+// Opens the user's regional settings for GetLocaleItem, in place of a named
+// locale too. Called before the first GetLocaleItem. They stay apart from
+// the process's locale, so nothing else the process runs (the embedded
+// database engine included) formats numbers or dates by them; only the
+// character set of text is the user's.
 void InitLocale();
 
-// Sets *text to the user's value of `item` (`index` for the names) and
-// returns true, or returns false when the user's locale does not supply it.
+// Opens the locale `name` for GetLocaleItem in place of the user's: on POSIX
+// a name such as "de_DE.UTF-8", on Windows one such as "de-DE". Returns
+// false, and the earlier locale stays, when the system knows no locale of
+// that name. Only the regional forms follow it; the character set of text
+// stays the user's.
+bool UseNamedLocale(const std::string& name);
+
+// Sets *text to the value of `item` (`index` for the names) in the user's
+// locale, or in the named one, and returns true; or returns false when the
+// locale does not supply it.
 bool GetLocaleItem(LocaleItem item, int index, std::string* text);
 
 // ---- Library loading --------------------------------------------------------------

@@ -57,4 +57,21 @@ TEST_F(ReadSettingsFileTest, ADirectoryIsAnError) {
   }
 }
 
+// A file the job names is meant to be there: its absence is an error, and
+// messages call it by the name the job gave.
+TEST_F(ReadSettingsFileTest, ANamedFileMustBeThere) {
+  Write("[SELECT]\nOutFile=named.txt\n");
+  const SettingsFile file = ReadNamedSettingsFile(path_);
+  EXPECT_EQ(file.Value("SELECT", "OutFile"), "named.txt");
+  EXPECT_EQ(file.name(), path_);
+  EXPECT_EQ(ReadSettingsFile(path_).name(), "qelt.ini");
+  try {
+    ReadNamedSettingsFile(path_ + ".missing");
+    ADD_FAILURE() << "read";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(error.message(),
+              "Datei " + path_ + ".missing kann nicht geöffnet werden: Datei nicht gefunden");
+  }
+}
+
 }  // namespace

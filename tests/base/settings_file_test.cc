@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
+
 namespace {
 
 struct LookupCase {
@@ -170,6 +172,40 @@ TEST(SettingsFileTest, OneReadingAnswersForEverySection) {
     EXPECT_EQ(file.Value("SELECT", "Header"), "Yes");
     EXPECT_EQ(file.Value("DATABASE", "Timeout"), std::nullopt);
     EXPECT_EQ(file.ValueOr("JOB", "OutFile", "d"), "d");
+  }
+}
+
+// A word is found in any letter case, a missing or empty key is the first
+// word, and anything else is refused with the words and the file's name in
+// messages: qelt.ini, or the path a job named.
+TEST(SettingsFileTest, ChoiceTakesOnlyItsWords) {
+  const std::string text =
+      "[DATABASE]\nIsolation=snapshot\nReadOnly=\nMode=Serializable\nOther=ReadCommitted\n";
+  const SettingsFile file("/opt/qelt/qelt.ini", text);
+  const auto words = {"ReadCommitted", "Snapshot"};
+  EXPECT_EQ(file.Choice("database", "ISOLATION", words), 1u);
+  EXPECT_EQ(file.Choice("DATABASE", "ReadOnly", {"No", "Yes"}), 0u);
+  EXPECT_EQ(file.Choice("DATABASE", "Missing", {"No", "Yes"}), 0u);
+  EXPECT_EQ(file.Choice("DATABASE", "Other", words), 0u);
+  struct Case {
+    SettingsFile file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {file,
+       "Ungültiger Wert \"Serializable\" für Mode in qelt.ini (erlaubt: ReadCommitted, Snapshot)"},
+      {SettingsFile("jobs/a.ini", text, "jobs/a.ini"),
+       "Ungültiger Wert \"Serializable\" für Mode in jobs/a.ini (erlaubt: ReadCommitted, "
+       "Snapshot)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.name());
+    try {
+      c.file.Choice("DATABASE", "Mode", words);
+      ADD_FAILURE() << "taken";
+    } catch (const EArgumentError& error) {
+      EXPECT_EQ(error.message(), c.message);
+    }
   }
 }
 

@@ -39,6 +39,8 @@ TEST(ConnectionFakeTest, ACompletedRunMakesTheseCallsInThisOrder) {
   EXPECT_NE(lines[11].find("option=2 -> status=0"), std::string::npos);
 }
 
+// An empty user name or password is left out of the block, so that the
+// client library takes ISC_USER or ISC_PASSWORD from the environment.
 TEST(ConnectionFakeTest, CredentialsAreSentAsTyped) {
   struct Case {
     std::string user, password;
@@ -48,20 +50,90 @@ TEST(ConnectionFakeTest, CredentialsAreSentAsTyped) {
       {"MiXed", "Pass Word"},
       {std::string(255, 'u'), std::string(255, 'p')},
       {"\xe4\xf6", "\xfc"},
+      {"SYSDBA", ""},
+      {"", "pw"},
       {"", ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.user + "/" + c.password);
     FakeRun fake("statement\n  kind 2\n");
     ProcessResult r = fake.Run({"a db path.fdb", c.user, c.password, kInsert});
     EXPECT_EQ(r.exit_status, 0);
-    std::string dpb = std::string{1, 28, static_cast<char>(c.user.size())} + c.user +
-                      std::string{29, static_cast<char>(c.password.size())} + c.password;
+    EXPECT_EQ(r.output.substr(0, Head("a db path.fdb", c.user, c.password, kInsert).size()),
+              Head("a db path.fdb", c.user, c.password, kInsert));
+    std::string dpb(1, 1);
+    if (!c.user.empty()) dpb += std::string{28, static_cast<char>(c.user.size())} + c.user;
+    if (!c.password.empty()) {
+      dpb += std::string{29, static_cast<char>(c.password.size())} + c.password;
+    }
     std::vector<std::string> attach = fake.LinesOf("isc_attach_database");
     ASSERT_EQ(attach.size(), 1u);
     EXPECT_NE(attach[0].find("file_length=13 file=\"a db path.fdb\" db=0 dpb_length=" +
                              std::to_string(dpb.size()) + " dpb=[" + Hex(dpb) + "]"),
               std::string::npos)
         << attach[0];
+  }
+}
+
+// What each key of section DATABASE adds to the blocks; the words of the
+// defaults, given, leave the blocks as they are without the keys.
+TEST(ConnectionFakeTest, TheDatabaseKeysSetTheBlocks) {
+  const std::string credentials = "01 1c 06 " + Hex("SYSDBA") + " 1d 09 " + Hex("masterkey");
+  struct Case {
+    std::string settings;
+    std::string dpb;
+    std::string tpb;
+  };
+  const Case cases[] = {
+      {"", credentials, "03 0f 11 07"},
+      {"isolation=readcommitted\nReadOnly=no\nRole=\nCharset=\n", credentials, "03 0f 11 07"},
+      {"Role=READER\n", credentials + " 3c 06 " + Hex("READER"), "03 0f 11 07"},
+      {"Charset=UTF8\n", credentials + " 30 04 " + Hex("UTF8"), "03 0f 11 07"},
+      {"Charset=win1252\nRole=\"Reader\"\n",
+       credentials + " 3c 06 " + Hex("Reader") + " 30 07 " + Hex("win1252"), "03 0f 11 07"},
+      {"Isolation=Snapshot\n", credentials, "03 02 07"},
+      {"READONLY=Yes\n", credentials, "03 0f 11 07 08"},
+      {"Isolation=SNAPSHOT\nReadOnly=YES\n", credentials, "03 02 07 08"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    FakeRun fake("statement\n  kind 2\n");
+    WriteFile(fake.program().File("qelt.ini"), "[database]\n" + c.settings);
+    ProcessResult r = fake.Run({"db.fdb", "SYSDBA", "masterkey", kInsert});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    const std::vector<std::string> attach = fake.LinesOf("isc_attach_database");
+    ASSERT_EQ(attach.size(), 1u);
+    EXPECT_NE(attach[0].find(" dpb=[" + c.dpb + "] ->"), std::string::npos) << attach[0];
+    const std::vector<std::string> start = fake.LinesOf("isc_start_multiple");
+    ASSERT_EQ(start.size(), 1u);
+    EXPECT_NE(start[0].find(" teb0.tpb=[" + c.tpb + "] ->"), std::string::npos) << start[0];
+  }
+}
+
+// A value that a key does not take ends the run before any client call.
+TEST(ConnectionFakeTest, AWrongDatabaseValueIsRefusedBeforeAnyCall) {
+  struct Case {
+    std::string settings;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"Isolation=Serializable",
+       "Ungültiger Wert \"Serializable\" für Isolation in qelt.ini (erlaubt: ReadCommitted, "
+       "Snapshot)"},
+      {"ReadOnly=true", "Ungültiger Wert \"true\" für ReadOnly in qelt.ini (erlaubt: No, Yes)"},
+      {"Role=" + std::string(256, 'R'), "Ungültiger Wert \"" + std::string(256, 'R') +
+                                            "\" für Role in qelt.ini (erlaubt: ein Name von "
+                                            "höchstens 255 Bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings.substr(0, 20));
+    FakeRun fake("statement\n  kind 2\n");
+    WriteFile(fake.program().File("qelt.ini"), "[DATABASE]\n" + c.settings + "\n");
+    ProcessResult r = fake.Run({"db.fdb", "SYSDBA", "masterkey", kInsert});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(Masked(r.output), Head("db.fdb", "SYSDBA", "masterkey", kInsert) +
+                                    Report("EArgumentError", c.message));
+    EXPECT_TRUE(fake.TraceLines().empty());
   }
 }
 

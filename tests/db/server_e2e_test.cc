@@ -18,6 +18,26 @@ class ServerTest : public ::testing::Test {
     CreateServerDatabase(local_path_, "CREATE TABLE T (ID INTEGER);\n");
   }
 
+  // Runs the program with the variables `unset` taken out of the
+  // environment and `set` added.
+  ProcessResult RunWithout(const std::vector<std::string>& unset,
+                           const std::vector<std::string>& set,
+                           const std::vector<std::string>& arguments) const {
+    ProcessOptions options;
+    for (const std::string& name : unset) options.arguments.insert(options.arguments.end(), {"-u", name});
+    options.arguments.insert(options.arguments.end(), set.begin(), set.end());
+    options.arguments.push_back(program_.program());
+    options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+    options.working_directory = program_.path();
+    return RunProcess("/usr/bin/env", options);
+  }
+
+  static std::string Refusal() {
+    return Report("EIBInterBaseError",
+                  "Your user name and password are not defined. Ask your database "
+                  "administrator to set up a Firebird login.");
+  }
+
   TempDir data_;
   ProgramDir program_;
   std::string local_path_ = data_.File("server.fdb");
@@ -27,17 +47,80 @@ class ServerTest : public ::testing::Test {
 
 TEST_F(ServerTest, AWrongPasswordEndsAfterTheFirstInitLine) {
   const std::string sql = "insert into t values (1)";
-  // An empty password is a password too: sent as it is, and refused.
-  for (const std::string password : {"wrong", ""}) {
-    SCOPED_TRACE("password \"" + password + "\"");
-    ProcessResult r = program_.Run({database_, "SYSDBA", password, sql});
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(Masked(r.output),
-              Head(database_, "SYSDBA", password, sql) + Lines({"> Init IBDatabase"}) +
-                  Report("EIBInterBaseError",
-                         "Your user name and password are not defined. Ask your database "
-                         "administrator to set up a Firebird login."));
+  // The environment's password does not stand in for a wrong one.
+  ProcessResult r =
+      RunWithout({}, {"ISC_PASSWORD=" + password_}, {database_, "SYSDBA", "wrong", sql});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(Masked(r.output),
+            Head(database_, "SYSDBA", "wrong", sql) + Lines({"> Init IBDatabase"}) + Refusal());
+}
+
+// An empty user name or password leaves its item out of the connection
+// block, and the client library takes ISC_USER and ISC_PASSWORD from the
+// environment; without them the server refuses the login.
+TEST_F(ServerTest, EmptyCredentialsComeFromTheEnvironment) {
+  const std::string sql = "insert into t values (1)";
+  struct Case {
+    const char* name;
+    std::string user, password;
+    std::vector<std::string> environment;
+    bool logs_in;
+  };
+  const Case cases[] = {
+      {"password", "SYSDBA", "", {"ISC_PASSWORD=" + password_}, true},
+      {"user name and password", "", "", {"ISC_USER=sysdba", "ISC_PASSWORD=" + password_}, true},
+      {"no password anywhere", "SYSDBA", "", {}, false},
+      {"no user name anywhere", "", "", {"ISC_PASSWORD=" + password_}, false},
+  };
+  int committed = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessResult r =
+        RunWithout({"ISC_USER", "ISC_PASSWORD"}, c.environment, {database_, c.user, c.password, sql});
+    // The echo shows the empty arguments as they are.
+    const std::string head = Head(database_, c.user, c.password, sql);
+    if (c.logs_in) {
+      EXPECT_EQ(r.exit_status, 0) << r.output;
+      EXPECT_EQ(r.output, head + InitLines() + SqlEcho(sql + "\r\n") + Lines({"> Ready.", ""}));
+      ++committed;
+    } else {
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(Masked(r.output), head + Lines({"> Init IBDatabase"}) + Refusal());
+    }
   }
+  EXPECT_EQ(QueryValue(local_path_, "select count(*) from t"), std::to_string(committed));
+}
+
+// A table granted only to a role: refused without the role, exported with
+// it. The job's user is made for the test and removed again.
+TEST_F(ServerTest, ARoleOpensWhatIsGrantedToIt) {
+  const std::string user = "QELT_ROLE_" + std::to_string(getpid());
+  ProcessOptions isql;
+  isql.arguments = {"-q", "-b", database_};
+  isql.environment = {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", password_}};
+  isql.input = "CREATE USER " + user +
+               " PASSWORD 'rolepw';\nCREATE ROLE READER;\nCREATE TABLE SECRET (ID INTEGER);\n"
+               "INSERT INTO SECRET VALUES (42);\nGRANT SELECT ON SECRET TO ROLE READER;\n"
+               "GRANT READER TO USER " +
+               user + ";\nCOMMIT;\n";
+  ProcessResult made = RunProcess("/usr/bin/isql-fb", isql);
+  ASSERT_EQ(made.exit_status, 0) << made.output << made.error_output;
+
+  const std::string sql = "select id, current_role from secret";
+  ProcessResult refused = program_.Run({database_, user, "rolepw", sql});
+  WriteFile(program_.File("qelt.ini"), "[DATABASE]\nRole=READER\n");
+  ProcessResult exported = program_.Run({database_, user, "rolepw", sql});
+
+  isql.input = "DROP USER " + user + ";\nCOMMIT;\n";
+  RunProcess("/usr/bin/isql-fb", isql);
+
+  EXPECT_EQ(refused.exit_status, 1);
+  const std::string report =
+      Report("EIBInterBaseRoleError", "no permission for SELECT access to TABLE SECRET");
+  const std::string out = Masked(refused.output);
+  EXPECT_EQ(out.substr(out.size() - std::min(out.size(), report.size())), report);
+  EXPECT_EQ(exported.exit_status, 0) << exported.output;
+  EXPECT_EQ(ReadFile(program_.File("qeltresult.txt")), "42\tREADER\r\n");
 }
 
 TEST_F(ServerTest, ACommandThroughTheServerIsCommitted) {

@@ -194,4 +194,27 @@ TEST_F(LocaleTest, TheProcessKeepsTheNeutralLocaleButForTheCharacterSet) {
   EXPECT_STREQ(number, "2.5");
 }
 
+// A named locale stands in for the environment's in every category but the
+// character set; a name the machine lacks changes nothing.
+TEST_F(LocaleTest, ANamedLocaleTakesTheEnvironmentsPlace) {
+  if (!Installed("de_DE.UTF-8") || !Installed("en_US.UTF-8")) {
+    GTEST_SKIP() << "de_DE.UTF-8 or en_US.UTF-8 is not installed";
+  }
+  const std::string german = "2,5|15.07.2003|13:05:09|15.07.2003 13:05:09|15.07.2003";
+  UseVariables({{"LC_ALL", "en_US.UTF-8"}});
+  ASSERT_TRUE(platform::UseNamedLocale("de_DE.UTF-8"));
+  EXPECT_EQ(RowForms(), german);
+  EXPECT_EQ(Get(LocaleItem::kLongMonthName, 3), "M\xC3\xA4rz");
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "en_US.UTF-8");
+  EXPECT_FALSE(platform::UseNamedLocale("xx_YY.UTF-8"));
+  EXPECT_EQ(RowForms(), german);
+
+  for (const char* name : kLocaleVariables) unsetenv(name);
+  UseVariables({});
+  ASSERT_TRUE(platform::UseNamedLocale("de_DE.UTF-8"));
+  EXPECT_EQ(RowForms(), german);
+  ASSERT_TRUE(platform::UseNamedLocale("C"));
+  EXPECT_EQ(RowForms(), "2.5|7/15/03|1:05:09 pm|7/15/03 1:05:09 pm|7/15/03");
+}
+
 }  // namespace

@@ -18,11 +18,11 @@ ProcessResult RunIsql(const std::vector<std::string>& arguments, const std::stri
 
 }  // namespace
 
-void CreateDatabase(const std::string& path, const std::string& script, int dialect) {
+void CreateDatabase(const std::string& path, const std::string& script, int dialect,
+                    const std::string& character_set) {
   std::string input = "SET WARNINGS OFF;\nSET SQL DIALECT " + std::to_string(dialect) +
-                      ";\nCREATE DATABASE '" + path +
-                      "' USER 'SYSDBA' DEFAULT CHARACTER SET NONE;\nSET AUTODDL ON;\n" + script +
-                      "\nCOMMIT;\n";
+                      ";\nCREATE DATABASE '" + path + "' USER 'SYSDBA' DEFAULT CHARACTER SET " +
+                      character_set + ";\nSET AUTODDL ON;\n" + script + "\nCOMMIT;\n";
   ProcessResult r = RunIsql({"-q", "-b", "-e"}, input);
   if (r.exit_status != 0) {
     throw std::runtime_error("creating " + path + " failed:\n" + r.output + r.error_output);

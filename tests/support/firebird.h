@@ -5,9 +5,12 @@
 
 #include <string>
 
-// Creates the database `path` with the given SQL dialect and runs `script`
-// (statements ending with ";") in it, then commits. Throws on failure.
-void CreateDatabase(const std::string& path, const std::string& script, int dialect = 3);
+// Creates the database `path` with the given SQL dialect and default
+// character set, and runs `script` (statements ending with ";") in it, then
+// commits. Throws on failure. The tool's connection has the character set
+// NONE, so the script's text is stored as its bytes are.
+void CreateDatabase(const std::string& path, const std::string& script, int dialect = 3,
+                    const std::string& character_set = "NONE");
 
 // Runs `sql` in the database and returns what the tool printed. `path` may
 // be a server's connection string; `password` is SYSDBA's.

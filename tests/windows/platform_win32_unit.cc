@@ -450,7 +450,10 @@ TEST(SettingsTextTest, ReadWhileAnEditorHoldsIt) {
 
 class LocaleItemTest : public ::testing::Test {
  protected:
-  void TearDown() override { SetThreadLocale(saved_); }
+  void TearDown() override {
+    SetThreadLocale(saved_);
+    platform::InitLocale();
+  }
   static std::string System(LCTYPE type) {
     char text[256];
     int length = GetLocaleInfoA(GetThreadLocale(), type, text, sizeof text);
@@ -496,6 +499,24 @@ TEST_F(LocaleItemTest, TheLanguageAndTheClockFollowTheLocale) {
   EXPECT_EQ(Item(LocaleItem::kTimeMarkPosition), "0");
   EXPECT_EQ(Item(LocaleItem::kAmString), "AM");
   EXPECT_EQ(Item(LocaleItem::kPmString), "PM");
+}
+
+// A named locale stands in for the thread's; a name the system does not
+// know changes nothing.
+TEST_F(LocaleItemTest, ANamedLocaleTakesTheThreadsPlace) {
+  ASSERT_TRUE(
+      SetThreadLocale(MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT)));
+  ASSERT_TRUE(platform::UseNamedLocale("de-DE"));
+  EXPECT_EQ(Item(LocaleItem::kDecimalSeparator), ",");
+  EXPECT_EQ(Item(LocaleItem::kClock), "1");
+  EXPECT_EQ(Item(LocaleItem::kPrimaryLanguage), "de");
+  // In the ANSI code page, as the thread's items.
+  EXPECT_EQ(Item(LocaleItem::kLongMonthName, 3), "M\xe4rz");
+  EXPECT_EQ(Item(LocaleItem::kLongDayName, 8), "<none>");
+  EXPECT_FALSE(platform::UseNamedLocale("xx-YY"));
+  EXPECT_EQ(Item(LocaleItem::kDecimalSeparator), ",");
+  platform::InitLocale();
+  EXPECT_EQ(Item(LocaleItem::kDecimalSeparator), ".");
 }
 
 // ---- Library and code locations ----
