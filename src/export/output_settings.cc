@@ -58,6 +58,8 @@ OutputSettings ParseOutputSettings(const SettingsFile& file, const std::string& 
   settings.long_time_pattern = Pattern(file, "LongTime", PatternKey::kLongTime);
   settings.write_empty_result = file.Choice(kSection, "EmptyResult", {"Keep", "Write"}) == 1;
   settings.query_by_server = file.Choice(kSection, "QueryBy", {"Text", "Server"}) == 1;
+  if (file.Choice(kSection, "LineEnding", {"CRLF", "LF"}) == 1) settings.line_end = "\n";
+  settings.byte_order_mark = Switch(file, "Bom");
   return settings;
 }
 

@@ -15,9 +15,12 @@
 //   QueryBy=Server        a statement is opened as a query when the server
 //                         reports it as one, not when its text begins with
 //                         SELECT
-// Key names and the words Yes, No, Keep, Write, Text and Server are matched
-// without regard to letter case; an empty value counts as no key (OutFile
-// aside). Without these keys the result file is written as it always was.
+//   LineEnding=LF         LF after each line in place of CR LF
+//   Bom=Yes               a UTF-8 byte-order mark at the start of the file
+// Key names and the words Yes, No, Keep, Write, Text, Server, CRLF and LF are
+// matched without regard to letter case; an empty value counts as no key
+// (OutFile aside). Without these keys the result file is written as it always
+// was.
 //
 // Order of calls: ParseOutputSettings() once, before connecting, on the
 // settings file read at start-up; ResultFormatSettings() for the settings
@@ -46,6 +49,8 @@ struct OutputSettings {
   bool escape = false;
   bool write_empty_result = false;
   bool query_by_server = false;
+  std::string line_end = "\r\n";
+  bool byte_order_mark = false;
   // In place of the locale's; unset: the locale's.
   std::optional<char> decimal_separator;
   std::optional<std::string> short_date_pattern;

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/console.h"
+#include "base/text_lines.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "export/output_settings.h"
@@ -43,12 +44,13 @@ ResultExport::ResultExport(Query& query, const FormatSettings& settings,
             formatter_.AppendRow(query_, block, row, out, spill);
           },
           LineWorkers(reads_blobs_), [file](std::string_view bytes) { file->Append(bytes); },
-          reads_blobs_) {
+          reads_blobs_, output.line_end) {
   file_->Begin(path_);
+  if (output.byte_order_mark) file_->Append(kUtf8ByteOrderMark);
   if (output.header) {
     std::string header;
     formatter_.AppendHeader(query, &header);
-    header += "\r\n";
+    header += output.line_end;
     file_->Append(header);
   }
 }

@@ -12,8 +12,9 @@
 // fetched, Write() shows it ("> Writing Result to: "{path}"") and finishes
 // the file for it.
 //
-// The line of the columns' names comes first when the output settings ask
-// for a header. FetchRows() fetches the remaining rows of the query, which is
+// A UTF-8 byte-order mark comes first when the output settings ask for one,
+// then the line of the columns' names when they ask for a header; every line
+// ends with their line end. FetchRows() fetches the remaining rows of the query, which is
 // open with row 1 fetched (or found none; then Write() alone writes a file of
 // no rows). The lines of a result without blob columns are formed and
 // written while the rows are fetched; a result with blob columns is fetched

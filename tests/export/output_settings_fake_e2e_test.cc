@@ -105,6 +105,43 @@ TEST(OutputSettingsFakeTest, EachKeyAndTheLosslessCombination) {
   }
 }
 
+// LF in place of CR LF after each line (a value's own CR LF stays), and the
+// byte-order mark before everything else: for lines formed by the workers,
+// for lines with blobs formed by the fetching thread, and for a result
+// without rows.
+TEST(OutputSettingsFakeTest, LineEndAndByteOrderMark) {
+  const std::string columns =
+      "statement\n  match \"select\"\n  column ID SQL_LONG\n  column V SQL_VARYING len=20\n";
+  const std::string plain = columns + "  row 1 \"a\\r\\nb\"\n  row 2 \"c\"\n";
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string script;
+    std::string keys;
+    std::string result;
+  };
+  const Case cases[] = {
+      {plain, "LineEnding=LF\r\n", "1\ta\r\nb\n2\tc\n"},
+      {plain, "Bom=Yes\r\n", mark + "1\ta\r\nb\r\n2\tc\r\n"},
+      {plain, "LineEnding=LF\r\nHeader=Yes\r\nBom=Yes\r\n", mark + "ID\tV\n1\ta\r\nb\n2\tc\n"},
+      {kValueScript, "LineEnding=LF\r\nBom=Yes\r\n",
+       mark + Bytes("1\tt\tab\\x\ta\r\nb\0c\\\t12.5\n"
+                    "2\t\t\t\n"
+                    "3\t\t\t-0.05\n"
+                    "4\t\\N\ta\r\nb\0c\\\t0\n")},
+      {columns, "EmptyResult=Write\r\nHeader=Yes\r\nLineEnding=LF\r\nBom=Yes\r\n",
+       mark + "ID\tV\n"},
+      {columns, "EmptyResult=Write\r\nBom=Yes\r\n", mark},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FakeRun fake(c.script);
+    WriteSettings(fake, c.keys);
+    ProcessResult r = fake.Run(With("select * from t"));
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(Result(fake), c.result);
+  }
+}
+
 TEST(OutputSettingsFakeTest, AQueryWithoutRowsReplacesTheFileOnlyWhenAskedTo) {
   const std::string written = Lines({"> Writing Result to: \"out.txt\"", "> Ready.", ""});
   const std::string not_written = Lines({"> Ready.", ""});
@@ -150,6 +187,9 @@ TEST(OutputSettingsFakeTest, WrongValuesEndTheRunBeforeAnyClientCall) {
        "Ungültiger Wert \"Always\" für EmptyResult in qelt.ini (erlaubt: Keep, Write)"},
       {"QueryBy=Parser\r\n",
        "Ungültiger Wert \"Parser\" für QueryBy in qelt.ini (erlaubt: Text, Server)"},
+      {"LineEnding=CR\r\n",
+       "Ungültiger Wert \"CR\" für LineEnding in qelt.ini (erlaubt: CRLF, LF)"},
+      {"Bom=ja\r\n", "Ungültiger Wert \"ja\" für Bom in qelt.ini (erlaubt: No, Yes)"},
       {"Header=Yes\r\nDecimalSeparator=,,\r\n",
        "Ungültiger Wert \",,\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes Byte)"},
       // What would break the file's values and lines apart.

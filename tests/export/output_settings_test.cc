@@ -27,6 +27,32 @@ TEST(OutputSettingsTest, NoKeysKeepTodaysForm) {
   EXPECT_FALSE(settings.decimal_separator);
   EXPECT_FALSE(settings.short_date_pattern);
   EXPECT_FALSE(settings.long_time_pattern);
+  EXPECT_EQ(settings.line_end, "\r\n");
+  EXPECT_FALSE(settings.byte_order_mark);
+}
+
+// The keys that shape the file as a whole, each on its own and together.
+TEST(OutputSettingsTest, TheFilesForm) {
+  struct Case {
+    std::string lines;
+    std::string line_end;
+    bool byte_order_mark;
+  };
+  const Case cases[] = {
+      {"LineEnding=LF\n", "\n", false},
+      {"lineending = lf\n", "\n", false},
+      {"LineEnding=CRLF\n", "\r\n", false},
+      {"LineEnding=\n", "\r\n", false},
+      {"Bom=Yes\n", "\r\n", true},
+      {"BOM=no\n", "\r\n", false},
+      {"Bom=Yes\nLineEnding=LF\n", "\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const OutputSettings settings = Parse(c.lines);
+    EXPECT_EQ(settings.line_end, c.line_end);
+    EXPECT_EQ(settings.byte_order_mark, c.byte_order_mark);
+  }
 }
 
 TEST(OutputSettingsTest, EachKeyOnItsOwn) {
@@ -103,6 +129,10 @@ TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
        "Ungültiger Wert \"Yes\" für EmptyResult in qelt.ini (erlaubt: Keep, Write)"},
       {"QueryBy", "Servers",
        "Ungültiger Wert \"Servers\" für QueryBy in qelt.ini (erlaubt: Text, Server)"},
+      {"LineEnding", "CR", "Ungültiger Wert \"CR\" für LineEnding in qelt.ini (erlaubt: CRLF, LF)"},
+      {"LineEnding", "\\n",
+       "Ungültiger Wert \"\\n\" für LineEnding in qelt.ini (erlaubt: CRLF, LF)"},
+      {"Bom", "UTF-8", "Ungültiger Wert \"UTF-8\" für Bom in qelt.ini (erlaubt: No, Yes)"},
       {"DecimalSeparator", ",,",
        "Ungültiger Wert \",,\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes Byte)"},
       {"DecimalSeparator", "\xc2\xb7",
