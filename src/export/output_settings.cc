@@ -28,6 +28,39 @@ std::optional<std::string> Pattern(const SettingsFile& file, const char* key, Pa
   return text;
 }
 
+// Compress and CompressLevel.
+void ParseCompression(const SettingsFile& file, OutputSettings* settings) {
+  struct Format {
+    const char* word;
+    Compression compression;
+    int highest_level;
+  };
+  static const Format kFormats[] = {{"gzip", Compression::kGzip, kHighestGzipLevel},
+                                    {"zstd", Compression::kZstd, kHighestZstdLevel}};
+  const size_t choice = file.Choice(kSection, "Compress", {"No", "gzip", "zstd"});
+  if (choice == 0) {
+    if (std::optional<std::string> level = file.Value(kSection, "CompressLevel")) {
+      file.Refuse("CompressLevel", *level, "eine Stufe nur mit Compress=gzip oder Compress=zstd");
+    }
+    return;
+  }
+  const Format& format = kFormats[choice - 1];
+  if (!CompressionBuiltIn(format.compression)) {
+    std::string built_in = "No";
+    for (const Format& other : kFormats) {
+      if (CompressionBuiltIn(other.compression)) built_in += std::string(", ") + other.word;
+    }
+    file.Refuse("Compress", *file.Value(kSection, "Compress"),
+                built_in + "; dieses qelt ist ohne " + format.word + " gebaut");
+  }
+  settings->compression = format.compression;
+  const std::string levels = "ganze Zahl von " + std::to_string(kLowestCompressLevel) + " bis " +
+                             std::to_string(format.highest_level) + " für " + format.word;
+  settings->compress_level = file.Number(kSection, "CompressLevel", kLowestCompressLevel,
+                                         format.highest_level, levels)
+                                 .value_or(kLowestCompressLevel);
+}
+
 }  // namespace
 
 OutputSettings ParseOutputSettings(const SettingsFile& file, const std::string& program_directory) {
@@ -60,6 +93,7 @@ OutputSettings ParseOutputSettings(const SettingsFile& file, const std::string& 
   settings.query_by_server = file.Choice(kSection, "QueryBy", {"Text", "Server"}) == 1;
   if (file.Choice(kSection, "LineEnding", {"CRLF", "LF"}) == 1) settings.line_end = "\n";
   settings.byte_order_mark = Switch(file, "Bom");
+  ParseCompression(file, &settings);
   return settings;
 }
 

@@ -17,10 +17,13 @@
 //                         SELECT
 //   LineEnding=LF         LF after each line in place of CR LF
 //   Bom=Yes               a UTF-8 byte-order mark at the start of the file
-// Key names and the words Yes, No, Keep, Write, Text, Server, CRLF and LF are
-// matched without regard to letter case; an empty value counts as no key
-// (OutFile aside). Without these keys the result file is written as it always
-// was.
+//   Compress=gzip|zstd    the file compressed as it is written
+//   CompressLevel=<n>     the compression's level: gzip 1 to 9, zstd 1 to 19;
+//                         default 1, the fastest
+// Key names and the words Yes, No, Keep, Write, Text, Server, CRLF, LF, gzip
+// and zstd are matched without regard to letter case; an empty value counts
+// as no key (OutFile aside). Without these keys the result file is written as
+// it always was.
 //
 // Order of calls: ParseOutputSettings() once, before connecting, on the
 // settings file read at start-up; ResultFormatSettings() for the settings
@@ -31,13 +34,15 @@
 // {file} (erlaubt: {values})" (settings_file.h). Besides the words and the one byte, it
 // refuses what would break the file's lines and values apart: a Null text
 // holding TAB, CR or LF; a DecimalSeparator that is a digit, + or -, or,
-// without Escape=Yes, TAB, CR or LF.
+// without Escape=Yes, TAB, CR or LF. It refuses a compression this build
+// does not have, and a CompressLevel without Compress.
 #ifndef QELT_EXPORT_OUTPUT_SETTINGS_H_
 #define QELT_EXPORT_OUTPUT_SETTINGS_H_
 
 #include <optional>
 #include <string>
 
+#include "export/compression.h"
 #include "export/format_settings.h"
 
 class SettingsFile;
@@ -51,6 +56,8 @@ struct OutputSettings {
   bool query_by_server = false;
   std::string line_end = "\r\n";
   bool byte_order_mark = false;
+  Compression compression = Compression::kNone;
+  int compress_level = kLowestCompressLevel;
   // In place of the locale's; unset: the locale's.
   std::optional<char> decimal_separator;
   std::optional<std::string> short_date_pattern;

@@ -37,21 +37,22 @@ ResultExport::ResultExport(Query& query, const FormatSettings& settings,
       path_(output.result_path),
       file_(file),
       reads_blobs_(HasBlobColumns(query)),
+      output_(output.compression, output.compress_level, file),
       formatter_(settings, output),
       former_(
           [this](const RowBlock& block, size_t row, std::string* out,
                  const LineFormer::Spill& spill) {
             formatter_.AppendRow(query_, block, row, out, spill);
           },
-          LineWorkers(reads_blobs_), [file](std::string_view bytes) { file->Append(bytes); },
+          LineWorkers(reads_blobs_), [this](std::string_view bytes) { output_.Append(bytes); },
           reads_blobs_, output.line_end) {
   file_->Begin(path_);
-  if (output.byte_order_mark) file_->Append(kUtf8ByteOrderMark);
+  if (output.byte_order_mark) output_.Append(kUtf8ByteOrderMark);
   if (output.header) {
     std::string header;
     formatter_.AppendHeader(query, &header);
     header += output.line_end;
-    file_->Append(header);
+    output_.Append(header);
   }
 }
 
@@ -69,5 +70,6 @@ void ResultExport::Write() {
     while (std::unique_ptr<RowBlock> block = query_.TakeBlock()) former_.Add(std::move(block));
   }
   former_.Finish();
+  output_.Finish();
   file_->Finish(path_, query_.database()->name());
 }

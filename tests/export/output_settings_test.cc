@@ -29,6 +29,7 @@ TEST(OutputSettingsTest, NoKeysKeepTodaysForm) {
   EXPECT_FALSE(settings.long_time_pattern);
   EXPECT_EQ(settings.line_end, "\r\n");
   EXPECT_FALSE(settings.byte_order_mark);
+  EXPECT_EQ(settings.compression, Compression::kNone);
 }
 
 // The keys that shape the file as a whole, each on its own and together.
@@ -133,6 +134,19 @@ TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
       {"LineEnding", "\\n",
        "Ungültiger Wert \"\\n\" für LineEnding in qelt.ini (erlaubt: CRLF, LF)"},
       {"Bom", "UTF-8", "Ungültiger Wert \"UTF-8\" für Bom in qelt.ini (erlaubt: No, Yes)"},
+      {"Compress", "xz",
+       "Ungültiger Wert \"xz\" für Compress in qelt.ini (erlaubt: No, gzip, zstd)"},
+      {"CompressLevel", "1",
+       "Ungültiger Wert \"1\" für CompressLevel in qelt.ini (erlaubt: eine Stufe nur mit "
+       "Compress=gzip oder Compress=zstd)"},
+      {"CompressLevel", "0",
+       "Ungültiger Wert \"0\" für CompressLevel in qelt.ini (erlaubt: ganze Zahl von 1 bis 9 für "
+       "gzip)",
+       "Compress=gzip\n"},
+      {"CompressLevel", " 3",
+       "Ungültiger Wert \" 3\" für CompressLevel in qelt.ini (erlaubt: ganze Zahl von 1 bis 9 für "
+       "gzip)",
+       "Compress=gzip\n"},
       {"DecimalSeparator", ",,",
        "Ungültiger Wert \",,\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes Byte)"},
       {"DecimalSeparator", "\xc2\xb7",
@@ -236,6 +250,46 @@ TEST(OutputSettingsTest, PatternsAreRefusedNamingTheElementAndTheKey) {
   OutputSettings taken = Parse("ShortDate=dd.mm.yyyy\nLongTime=h:mm:ss AM/PM\n");
   EXPECT_EQ(taken.short_date_pattern, "dd.mm.yyyy");
   EXPECT_EQ(taken.long_time_pattern, "h:mm:ss AM/PM");
+}
+
+// Each compression this build has, at its fastest level unless told; one
+// it lacks is refused, naming the ones it has.
+TEST(OutputSettingsTest, Compression) {
+  struct Case {
+    std::string lines;
+    Compression compression;
+    int level;
+  };
+  const Case cases[] = {
+      {"Compress=No\n", Compression::kNone, 1},
+      {"Compress=gzip\n", Compression::kGzip, 1},
+      {"Compress=Gzip\nCompressLevel=9\n", Compression::kGzip, 9},
+      {"Compress=zstd\nCompressLevel=1\n", Compression::kZstd, 1},
+      {"Compress=ZSTD\nCompressLevel=19\n", Compression::kZstd, 19},
+      {"Compress=zstd\nCompressLevel=\n", Compression::kZstd, 1},
+  };
+  std::string built_in = "No";
+  if (CompressionBuiltIn(Compression::kGzip)) built_in += ", gzip";
+  if (CompressionBuiltIn(Compression::kZstd)) built_in += ", zstd";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    if (!CompressionBuiltIn(c.compression)) {
+      const char* word = c.compression == Compression::kGzip ? "gzip" : "zstd";
+      try {
+        Parse(c.lines);
+        ADD_FAILURE() << "accepted";
+      } catch (const EArgumentError& error) {
+        EXPECT_NE(error.message().find("(erlaubt: " + built_in + "; dieses qelt ist ohne " + word +
+                                       " gebaut)"),
+                  std::string::npos)
+            << error.message();
+      }
+      continue;
+    }
+    const OutputSettings settings = Parse(c.lines);
+    EXPECT_EQ(settings.compression, c.compression);
+    EXPECT_EQ(settings.compress_level, c.level);
+  }
 }
 
 // A locale unlike the fixed forms in every item they touch.
