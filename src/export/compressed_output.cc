@@ -4,8 +4,8 @@
 
 CompressedOutput::CompressedOutput(Compression compression, int level, ResultFile* file)
     : file_(file),
-      compressor_(compression == Compression::kNone ? nullptr : MakeCompressor(compression, level)) {
-}
+      compressor_(compression == Compression::kNone ? nullptr
+                                                    : MakeCompressor(compression, level)) {}
 
 void CompressedOutput::Append(std::string_view bytes) {
   if (!compressor_) {

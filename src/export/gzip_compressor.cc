@@ -20,8 +20,8 @@ constexpr int kMemoryLevel = 8;
 class GzipCompressor : public Compressor {
  public:
   explicit GzipCompressor(int level) {
-    const int result =
-        deflateInit2(&stream_, level, Z_DEFLATED, kGzipWindowBits, kMemoryLevel, Z_DEFAULT_STRATEGY);
+    const int result = deflateInit2(&stream_, level, Z_DEFLATED, kGzipWindowBits, kMemoryLevel,
+                                    Z_DEFAULT_STRATEGY);
     if (result != Z_OK) Raise(result);
   }
   ~GzipCompressor() override { deflateEnd(&stream_); }
