@@ -61,27 +61,54 @@ void ParseCompression(const SettingsFile& file, OutputSettings* settings) {
                                  .value_or(kLowestCompressLevel);
 }
 
+// Format, Delimiter and Quote.
+void ParseCsv(const SettingsFile& file, OutputSettings* settings) {
+  settings->csv = file.Choice(kSection, "Format", {"Text", "CSV"}) == 1;
+  if (std::optional<std::string> text = file.Value(kSection, "Delimiter")) {
+    if (!settings->csv) file.Refuse("Delimiter", *text, "ein Trennzeichen nur mit Format=CSV");
+    // A quote or a line break between the values would end a value or a line.
+    if (text->size() != 1 || (*text)[0] == '"' || (*text)[0] == '\r' || (*text)[0] == '\n') {
+      file.Refuse("Delimiter", *text, "ein einzelnes Byte außer \", CR und LF");
+    }
+    settings->delimiter = (*text)[0];
+  }
+  settings->quote_all = file.Choice(kSection, "Quote", {"Minimal", "All"}) == 1;
+  if (settings->quote_all && !settings->csv) {
+    file.Refuse("Quote", *file.Value(kSection, "Quote"), "Minimal; All nur mit Format=CSV");
+  }
+}
+
 }  // namespace
 
 OutputSettings ParseOutputSettings(const SettingsFile& file, const std::string& program_directory) {
   OutputSettings settings;
   settings.result_path = file.ValueOr(kSection, "OutFile", program_directory + "qeltresult.txt");
   settings.header = Switch(file, "Header");
+  ParseCsv(file, &settings);
   if (std::optional<std::string> text = file.Value(kSection, "Null")) {
     // The null text is written as it is, Escape=Yes or not.
     if (text->find_first_of(kBreakingBytes) != std::string::npos) {
       file.Refuse("Null", *text, "ein Text ohne TAB, CR und LF");
     }
+    // Nor is it quoted in CSV.
+    if (settings.csv && (text->find('"') != std::string::npos ||
+                         text->find(settings.delimiter) != std::string::npos)) {
+      file.Refuse("Null", *text, "ein Text ohne TAB, CR, LF, \" und das Trennzeichen");
+    }
     settings.null_text = *text;
   }
   settings.escape = Switch(file, "Escape");
+  // CSV has quotes for what escaping would keep in place.
+  if (settings.escape && settings.csv) {
+    file.Refuse("Escape", *file.Value(kSection, "Escape"), "No; Yes nur mit Format=Text");
+  }
   if (std::optional<std::string> text = file.Value(kSection, "DecimalSeparator")) {
     if (text->size() != 1) file.Refuse("DecimalSeparator", *text, "ein einzelnes Byte");
     const char separator = (*text)[0];
     // A digit or a sign would read as part of the number; TAB, CR and LF
-    // split the line unless they are escaped.
+    // split the line unless they are escaped, or quoted in CSV.
     if ((separator >= '0' && separator <= '9') || separator == '+' || separator == '-' ||
-        (!settings.escape && IsBreakingByte(separator))) {
+        (!settings.escape && !settings.csv && IsBreakingByte(separator))) {
       file.Refuse("DecimalSeparator", *text,
              "ein einzelnes Byte außer 0 bis 9, + und -; TAB, CR und LF nur mit Escape=Yes");
     }

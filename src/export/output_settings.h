@@ -17,13 +17,17 @@
 //                         SELECT
 //   LineEnding=LF         LF after each line in place of CR LF
 //   Bom=Yes               a UTF-8 byte-order mark at the start of the file
+//   Format=CSV            values separated by the delimiter and quoted where
+//                         needed (csv_text.h), in place of TAB-separated text
+//   Delimiter=<one byte>  CSV's delimiter, default ","; not ", CR or LF
+//   Quote=All             CSV: every value but NULL quoted
 //   Compress=gzip|zstd    the file compressed as it is written
 //   CompressLevel=<n>     the compression's level: gzip 1 to 9, zstd 1 to 19;
 //                         default 1, the fastest
-// Key names and the words Yes, No, Keep, Write, Text, Server, CRLF, LF, gzip
-// and zstd are matched without regard to letter case; an empty value counts
-// as no key (OutFile aside). Without these keys the result file is written as
-// it always was.
+// Key names and the words Yes, No, Keep, Write, Text, Server, CSV, Minimal,
+// All, CRLF, LF, gzip and zstd are matched without regard to letter case; an
+// empty value counts as no key (OutFile aside). Without these keys the result
+// file is written as it always was.
 //
 // Order of calls: ParseOutputSettings() once, before connecting, on the
 // settings file read at start-up; ResultFormatSettings() for the settings
@@ -34,8 +38,10 @@
 // {file} (erlaubt: {values})" (settings_file.h). Besides the words and the one byte, it
 // refuses what would break the file's lines and values apart: a Null text
 // holding TAB, CR or LF; a DecimalSeparator that is a digit, + or -, or,
-// without Escape=Yes, TAB, CR or LF. It refuses a compression this build
-// does not have, and a CompressLevel without Compress.
+// without Escape=Yes or Format=CSV, TAB, CR or LF. It refuses Escape=Yes with
+// Format=CSV, Delimiter and Quote=All without it, and in CSV a Null text
+// holding a double quote or the delimiter; a compression this build does not
+// have, and a CompressLevel without Compress.
 #ifndef QELT_EXPORT_OUTPUT_SETTINGS_H_
 #define QELT_EXPORT_OUTPUT_SETTINGS_H_
 
@@ -54,6 +60,9 @@ struct OutputSettings {
   bool escape = false;
   bool write_empty_result = false;
   bool query_by_server = false;
+  bool csv = false;
+  char delimiter = ',';
+  bool quote_all = false;
   std::string line_end = "\r\n";
   bool byte_order_mark = false;
   Compression compression = Compression::kNone;

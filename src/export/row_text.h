@@ -10,8 +10,10 @@
 // up to its first 0 byte). NULL is the output settings' null text, empty
 // unless set. With their escape switch, every value text's backslash, TAB,
 // LF, CR and byte 0 is written as \\, \t, \n, \r and \0; the null text stays
-// as it is. Without it values are neither quoted nor escaped. AppendHeader()
-// appends the line of the columns' names, escaped alike.
+// as it is. Without it values are neither quoted nor escaped. In CSV
+// (Format=CSV) the values are separated by the delimiter and quoted where
+// csv_text.h says, a blob's always, as its content streams. AppendHeader()
+// appends the line of the columns' names, escaped or quoted alike.
 //
 // Blob content is appended as it is read, one segment at a time; after each
 // one, `spill` (when given) may take the bytes *out holds so far, so a blob is
@@ -27,6 +29,7 @@
 #include <string>
 
 #include "db/fields.h"
+#include "export/csv_text.h"
 #include "export/date_pattern.h"
 #include "export/format_settings.h"
 #include "export/output_settings.h"
@@ -47,11 +50,16 @@ class RowFormatter {
  private:
   void AppendValue(const Query& query, const RowBlock& block, const Field& field, uint64_t slot,
                    std::string* out, const Spill& spill) const;
+  void AppendBlob(const Query& query, uint64_t slot, std::string* out, const Spill& spill) const;
 
   char decimal_separator_;
   DateTimeForms forms_;
   std::string null_text_;
   bool escape_;
+  // TAB, or CSV's delimiter.
+  char delimiter_;
+  bool csv_;
+  CsvQuoting csv_quoting_;
 };
 
 #endif  // QELT_EXPORT_ROW_TEXT_H_

@@ -142,6 +142,69 @@ TEST(OutputSettingsFakeTest, LineEndAndByteOrderMark) {
   }
 }
 
+// CSV: the delimiter between values, quotes where a value needs them (a
+// blob's always), NULL bare and an equal value quoted, names quoted alike.
+TEST(OutputSettingsFakeTest, Csv) {
+  const std::string blob = Bytes("\"a\r\nb\0c\\\"");
+  struct Case {
+    std::string keys;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"Format=CSV\r\n", "1,t\tab\\x," + blob + ",12.5\r\n" +
+                             "2,,,\r\n"
+                             "3,\"\",\"\",-0.05\r\n"
+                             "4,\\N," +
+                             blob + ",0\r\n"},
+      {"Format=csv\r\nHeader=Yes\r\nNull=\\N\r\nLineEnding=LF\r\n",
+       "ID,NA\tME,NOTE,AMOUNT\n"
+       "1,t\tab\\x," +
+           blob +
+           ",12.5\n"
+           "2,\\N,\\N,\\N\n"
+           "3,,\"\",-0.05\n"
+           "4,\"\\N\"," +
+           blob + ",0\n"},
+      {"Format=CSV\r\nQuote=All\r\nHeader=Yes\r\n",
+       "\"ID\",\"NA\tME\",\"NOTE\",\"AMOUNT\"\r\n"
+       "\"1\",\"t\tab\\x\"," +
+           blob +
+           ",\"12.5\"\r\n"
+           "\"2\",,,\r\n"
+           "\"3\",\"\",\"\",\"-0.05\"\r\n"
+           "\"4\",\"\\N\"," +
+           blob + ",\"0\"\r\n"},
+      // A decimal separator that is the delimiter is quoted.
+      {"Format=CSV\r\nDecimalSeparator=,\r\n", "1,t\tab\\x," + blob + ",\"12,5\"\r\n" +
+                                                   "2,,,\r\n"
+                                                   "3,\"\",\"\",\"-0,05\"\r\n"
+                                                   "4,\\N," +
+                                                   blob + ",0\r\n"},
+      {"Format=CSV\r\nDelimiter=;\r\nDecimalSeparator=,\r\n", "1;t\tab\\x;" + blob + ";12,5\r\n" +
+                                                                  "2;;;\r\n"
+                                                                  "3;\"\";\"\";-0,05\r\n"
+                                                                  "4;\\N;" +
+                                                                  blob + ";0\r\n"},
+      {"Format=CSV\r\nDelimiter=\"\t\"\r\nHeader=Yes\r\n",
+       "ID\t\"NA\tME\"\tNOTE\tAMOUNT\r\n"
+       "1\t\"t\tab\\x\"\t" +
+           blob +
+           "\t12.5\r\n"
+           "2\t\t\t\r\n"
+           "3\t\"\"\t\"\"\t-0.05\r\n"
+           "4\t\\N\t" +
+           blob + "\t0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FakeRun fake(kValueScript);
+    WriteSettings(fake, c.keys);
+    ProcessResult r = fake.Run(With("select * from t"));
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(Result(fake), c.result);
+  }
+}
+
 TEST(OutputSettingsFakeTest, AQueryWithoutRowsReplacesTheFileOnlyWhenAskedTo) {
   const std::string written = Lines({"> Writing Result to: \"out.txt\"", "> Ready.", ""});
   const std::string not_written = Lines({"> Ready.", ""});
@@ -190,6 +253,14 @@ TEST(OutputSettingsFakeTest, WrongValuesEndTheRunBeforeAnyClientCall) {
       {"LineEnding=CR\r\n",
        "Ungültiger Wert \"CR\" für LineEnding in qelt.ini (erlaubt: CRLF, LF)"},
       {"Bom=ja\r\n", "Ungültiger Wert \"ja\" für Bom in qelt.ini (erlaubt: No, Yes)"},
+      {"Format=CSV\r\nEscape=Yes\r\n",
+       "Ungültiger Wert \"Yes\" für Escape in qelt.ini (erlaubt: No; Yes nur mit Format=Text)"},
+      {"Format=CSV\r\nDelimiter=\"\"\"\r\n",
+       "Ungültiger Wert \"\"\" für Delimiter in qelt.ini (erlaubt: ein einzelnes Byte außer \", CR "
+       "und LF)"},
+      {"Delimiter=;\r\n",
+       "Ungültiger Wert \";\" für Delimiter in qelt.ini (erlaubt: ein Trennzeichen nur mit "
+       "Format=CSV)"},
       {"Header=Yes\r\nDecimalSeparator=,,\r\n",
        "Ungültiger Wert \",,\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes Byte)"},
       // What would break the file's values and lines apart.

@@ -30,6 +30,35 @@ TEST(OutputSettingsTest, NoKeysKeepTodaysForm) {
   EXPECT_EQ(settings.line_end, "\r\n");
   EXPECT_FALSE(settings.byte_order_mark);
   EXPECT_EQ(settings.compression, Compression::kNone);
+  EXPECT_FALSE(settings.csv);
+  EXPECT_FALSE(settings.quote_all);
+}
+
+TEST(OutputSettingsTest, Csv) {
+  struct Case {
+    std::string lines;
+    bool csv;
+    char delimiter;
+    bool quote_all;
+  };
+  const Case cases[] = {
+      {"Format=Text\n", false, ',', false},
+      {"Format=CSV\n", true, ',', false},
+      {"format = csv\nDelimiter=;\nQuote=All\n", true, ';', true},
+      {"Format=CSV\nDelimiter=\"\t\"\nQuote=minimal\n", true, '\t', false},
+      {"Format=CSV\nDelimiter=|\nQuote=\n", true, '|', false},
+      // A decimal separator that needs quotes gets them.
+      {"Format=CSV\nDecimalSeparator=\"\t\"\n", true, ',', false},
+      {"Format=CSV\nDecimalSeparator=,\n", true, ',', false},
+      {"Format=CSV\nNull=NULL\n", true, ',', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const OutputSettings settings = Parse(c.lines);
+    EXPECT_EQ(settings.csv, c.csv);
+    EXPECT_EQ(settings.delimiter, c.delimiter);
+    EXPECT_EQ(settings.quote_all, c.quote_all);
+  }
 }
 
 // The keys that shape the file as a whole, each on its own and together.
@@ -134,6 +163,34 @@ TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
       {"LineEnding", "\\n",
        "Ungültiger Wert \"\\n\" für LineEnding in qelt.ini (erlaubt: CRLF, LF)"},
       {"Bom", "UTF-8", "Ungültiger Wert \"UTF-8\" für Bom in qelt.ini (erlaubt: No, Yes)"},
+      {"Format", "JSON", "Ungültiger Wert \"JSON\" für Format in qelt.ini (erlaubt: Text, CSV)"},
+      {"Escape", "Yes",
+       "Ungültiger Wert \"Yes\" für Escape in qelt.ini (erlaubt: No; Yes nur mit Format=Text)",
+       "Format=CSV\n"},
+      {"Delimiter", ";",
+       "Ungültiger Wert \";\" für Delimiter in qelt.ini (erlaubt: ein Trennzeichen nur mit "
+       "Format=CSV)"},
+      {"Delimiter", ";;",
+       "Ungültiger Wert \";;\" für Delimiter in qelt.ini (erlaubt: ein einzelnes Byte außer \", CR "
+       "und LF)",
+       "Format=CSV\n"},
+      {"Delimiter", "\"",
+       "Ungültiger Wert \"\"\" für Delimiter in qelt.ini (erlaubt: ein einzelnes Byte außer \", CR "
+       "und LF)",
+       "Format=CSV\n"},
+      {"Quote", "All",
+       "Ungültiger Wert \"All\" für Quote in qelt.ini (erlaubt: Minimal; All nur mit Format=CSV)"},
+      {"Quote", "Some", "Ungültiger Wert \"Some\" für Quote in qelt.ini (erlaubt: Minimal, All)",
+       "Format=CSV\n"},
+      // NULL is written bare in CSV.
+      {"Null", "a,b",
+       "Ungültiger Wert \"a,b\" für Null in qelt.ini (erlaubt: ein Text ohne TAB, CR, LF, \" und "
+       "das Trennzeichen)",
+       "Format=CSV\n"},
+      {"Null", "\"N\"",
+       "Ungültiger Wert \"\"N\"\" für Null in qelt.ini (erlaubt: ein Text ohne TAB, CR, LF, \" und "
+       "das Trennzeichen)",
+       "Format=CSV\n"},
       {"Compress", "xz",
        "Ungültiger Wert \"xz\" für Compress in qelt.ini (erlaubt: No, gzip, zstd)"},
       {"CompressLevel", "1",
