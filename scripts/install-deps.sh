@@ -3,9 +3,9 @@
 # client library, embedded engine, server and tools, the build chain, GoogleTest,
 # zlib and libzstd for compressed result files (and the zstd tool that reads
 # them back in a test), the PostgreSQL server and Python, which read result
-# files back in tests, and the locales the tests use, and any further packages named
-# as arguments (scripts/install-deps.sh wine64). Safe to run again; does nothing
-# when all is there.
+# files back in tests, and the locales the tests use, and any further packages
+# named as arguments (scripts/install-deps.sh wine64). Safe to run again; does
+# nothing when all is there.
 set -euo pipefail
 
 packages=(
