@@ -120,6 +120,7 @@ OutputSettings ParseOutputSettings(const SettingsFile& file, const std::string& 
   settings.query_by_server = file.Choice(kSection, "QueryBy", {"Text", "Server"}) == 1;
   if (file.Choice(kSection, "LineEnding", {"CRLF", "LF"}) == 1) settings.line_end = "\n";
   settings.byte_order_mark = Switch(file, "Bom");
+  settings.exact_numbers = file.Choice(kSection, "Numbers", {"Rounded", "Exact"}) == 1;
   ParseCompression(file, &settings);
   return settings;
 }

@@ -5,6 +5,7 @@
 
 #include "db/blob.h"
 #include "db/query.h"
+#include "export/exact_number_text.h"
 #include "export/number_text.h"
 
 namespace {
@@ -40,7 +41,8 @@ RowFormatter::RowFormatter(const FormatSettings& settings, const OutputSettings&
       escape_(output.escape),
       delimiter_(output.csv ? output.delimiter : '\t'),
       csv_(output.csv),
-      csv_quoting_{output.delimiter, output.quote_all, output.null_text} {}
+      csv_quoting_{output.delimiter, output.quote_all, output.null_text},
+      exact_numbers_(output.exact_numbers) {}
 
 void RowFormatter::AppendHeader(const Query& query, std::string* out) const {
   const std::vector<Field>& fields = query.fields();
@@ -83,7 +85,14 @@ void RowFormatter::AppendValue(const Query& query, const RowBlock& block, const 
     case ValueKind::kFloat: {
       double value;
       std::memcpy(&value, &slot, sizeof value);
-      AppendFloatText(value, decimal_separator_, out);
+      if (!exact_numbers_) {
+        AppendFloatText(value, decimal_separator_, out);
+      } else if (field.sql_type == SQL_FLOAT) {
+        // Widened from a float when captured, so it narrows back unchanged.
+        AppendShortestFloatText(static_cast<float>(value), decimal_separator_, out);
+      } else {
+        AppendShortestDoubleText(value, decimal_separator_, out);
+      }
       break;
     }
     case ValueKind::kScaled:

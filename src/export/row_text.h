@@ -3,8 +3,9 @@
 // RowFormatter compiles the date and time patterns of the format settings
 // once; AppendRow() then appends a fetched row's line (without a line end)
 // for every row of a block the query handed over. Each value's text follows
-// its kind: integers in decimal, floats in the general 15-digit form, scaled
-// decimals exactly (128-bit integers too, with their scale), booleans as
+// its kind: integers in decimal, floats in the general 15-digit form (with
+// exact numbers the shortest that reads back the same, a FLOAT's as a
+// float), scaled decimals exactly (128-bit integers too, with their scale), booleans as
 // TRUE or FALSE, dates with the short date pattern, times with the long time
 // pattern, date-times with both, text and blob content byte for byte (text
 // up to its first 0 byte). NULL is the output settings' null text, empty
@@ -60,6 +61,7 @@ class RowFormatter {
   char delimiter_;
   bool csv_;
   CsvQuoting csv_quoting_;
+  bool exact_numbers_;
 };
 
 #endif  // QELT_EXPORT_ROW_TEXT_H_

@@ -205,6 +205,65 @@ TEST(OutputSettingsFakeTest, Csv) {
   }
 }
 
+// Numbers=Exact: doubles and floats (a FLOAT as a float) in their shortest
+// text that reads back the same, exact numerics of any scale from their
+// stored integer; without it, 15 significant digits, and more than 4
+// decimals through a double.
+TEST(OutputSettingsFakeTest, ExactNumbers) {
+  const std::string script =
+      "statement\n  match \"select\"\n  column D SQL_DOUBLE nullable\n"
+      "  column F SQL_FLOAT nullable\n  column N18 SQL_INT64 scale=-18 nullable\n"
+      "  column N6 SQL_INT64 scale=-6 nullable\n  column N2 SQL_INT64 scale=-2 nullable\n"
+      "  column N9 SQL_LONG scale=-9 nullable\n"
+      "  row 1.7976931348623157e308 3.4028234663852886e38 0.999999999999999999"
+      " 123456789012.123456 12.50 2.147483647\n"
+      "  row 2.2250738585072014e-308 1.17549435e-38 -0.000000000000000001 -0.000001 -0.05"
+      " -0.000000001\n"
+      "  row 4.9406564584124654e-324 1.4e-45 -9.223372036854775808 0 0 0\n"
+      "  row -0 -0 0.5 999999999999.999999 92233720368547758.07 -2.147483648\n"
+      "  row 0.1 0.1 0.100000000000000000 1 1 1\n"
+      "  row 1e300 3.14159 NULL NULL NULL NULL\n";
+  struct Case {
+    std::string keys;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"Numbers=Exact\r\n",
+       "1.7976931348623157e+308\t3.4028235e+38\t0.999999999999999999\t123456789012.123456\t12.5"
+       "\t2.147483647\r\n"
+       "2.2250738585072014e-308\t1.1754944e-38\t-0.000000000000000001\t-0.000001\t-0.05\t"
+       "-0.000000001\r\n"
+       "5e-324\t1e-45\t-9.223372036854775808\t0\t0\t0\r\n"
+       "-0\t-0\t0.5\t999999999999.999999\t92233720368547758.07\t-2.147483648\r\n"
+       "0.1\t0.1\t0.1\t1\t1\t1\r\n"
+       "1e+300\t3.14159\t\t\t\t\r\n"},
+      {"numbers=exact\r\nDecimalSeparator=,\r\nFormat=CSV\r\nNull=\\N\r\n",
+       "\"1,7976931348623157e+308\",\"3,4028235e+38\",\"0,999999999999999999\","
+       "\"123456789012,123456\",\"12,5\",\"2,147483647\"\r\n"
+       "\"2,2250738585072014e-308\",\"1,1754944e-38\",\"-0,000000000000000001\",\"-0,000001\","
+       "\"-0,05\",\"-0,000000001\"\r\n"
+       "5e-324,1e-45,\"-9,223372036854775808\",0,0,0\r\n"
+       "-0,-0,\"0,5\",\"999999999999,999999\",\"92233720368547758,07\",\"-2,147483648\"\r\n"
+       "\"0,1\",\"0,1\",\"0,1\",1,1,1\r\n"
+       "1e+300,\"3,14159\",\\N,\\N,\\N,\\N\r\n"},
+      {"Numbers=Rounded\r\n",
+       "1.79769313486232E308\t3.40282346638529E38\t1\t123456789012.123\t12.5\t2.147483647\r\n"
+       "2.2250738585072E-308\t1.17549435082229E-38\t-1E-18\t-1E-6\t-0.05\t-1E-9\r\n"
+       "4.94065645841247E-324\t1.40129846432482E-45\t-9.22337203685478\t0\t0\t0\r\n"
+       "0\t0\t0.5\t1000000000000\t92233720368547758.07\t-2.147483648\r\n"
+       "0.1\t0.100000001490116\t0.1\t1\t1\t1\r\n"
+       "1E300\t3.1415901184082\t\t\t\t\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FakeRun fake(script);
+    WriteSettings(fake, c.keys);
+    ProcessResult r = fake.Run(With("select * from t"));
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(Result(fake), c.result);
+  }
+}
+
 TEST(OutputSettingsFakeTest, AQueryWithoutRowsReplacesTheFileOnlyWhenAskedTo) {
   const std::string written = Lines({"> Writing Result to: \"out.txt\"", "> Ready.", ""});
   const std::string not_written = Lines({"> Ready.", ""});
@@ -253,6 +312,8 @@ TEST(OutputSettingsFakeTest, WrongValuesEndTheRunBeforeAnyClientCall) {
       {"LineEnding=CR\r\n",
        "Ungültiger Wert \"CR\" für LineEnding in qelt.ini (erlaubt: CRLF, LF)"},
       {"Bom=ja\r\n", "Ungültiger Wert \"ja\" für Bom in qelt.ini (erlaubt: No, Yes)"},
+      {"Numbers=Precise\r\n",
+       "Ungültiger Wert \"Precise\" für Numbers in qelt.ini (erlaubt: Rounded, Exact)"},
       {"Format=CSV\r\nEscape=Yes\r\n",
        "Ungültiger Wert \"Yes\" für Escape in qelt.ini (erlaubt: No; Yes nur mit Format=Text)"},
       {"Format=CSV\r\nDelimiter=\"\"\"\r\n",
