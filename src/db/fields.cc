@@ -186,6 +186,7 @@ ColumnUse FieldForColumn(const XSQLVAR& column, int position, bool exact_numbers
   const ColumnUse use = KindOfType(type, column.sqlscale, exact_numbers, &kind);
   if (use != ColumnUse::kField) return use;
   *field = {kind, std::move(name), position, type, column.sqlscale, 0, 0};
+  field->binary = type == SQL_BLOB && column.sqlsubtype == 0;
   // A text column's sub-type holds its character set in the low byte.
   const int char_set = column.sqlsubtype & 0xFF;
   const int width = BytesPerCharacter(char_set);

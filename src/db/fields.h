@@ -54,6 +54,8 @@ struct Field {
   // blank-filled room the server gives it; 0 and 0 for any other column.
   int char_set;
   int characters;
+  // A blob of sub-type 0, whose content is bytes, not text.
+  bool binary = false;
 };
 
 // What becomes of an output column: a field, nothing (it is left out of the

@@ -121,6 +121,7 @@ OutputSettings ParseOutputSettings(const SettingsFile& file, const std::string& 
   if (file.Choice(kSection, "LineEnding", {"CRLF", "LF"}) == 1) settings.line_end = "\n";
   settings.byte_order_mark = Switch(file, "Bom");
   settings.exact_numbers = file.Choice(kSection, "Numbers", {"Rounded", "Exact"}) == 1;
+  settings.hex_blobs = file.Choice(kSection, "BinaryBlobs", {"Raw", "Hex"}) == 1;
   ParseCompression(file, &settings);
   return settings;
 }

@@ -24,11 +24,12 @@
 //   Numbers=Exact         exact numerics of any scale exactly, floats as the
 //                         shortest text that reads back as the same value
 //                         (exact_number_text.h)
+//   BinaryBlobs=Hex       a blob of sub-type 0 as bytea hex (hex_text.h)
 //   Compress=gzip|zstd    the file compressed as it is written
 //   CompressLevel=<n>     the compression's level: gzip 1 to 9, zstd 1 to 19;
 //                         default 1, the fastest
 // Key names and the words Yes, No, Keep, Write, Text, Server, CSV, Minimal,
-// All, Rounded, Exact, CRLF, LF, gzip and zstd are matched without regard to letter case; an
+// All, Rounded, Exact, Raw, Hex, CRLF, LF, gzip and zstd are matched without regard to letter case; an
 // empty value counts as no key (OutFile aside). Without these keys the result
 // file is written as it always was.
 //
@@ -67,6 +68,7 @@ struct OutputSettings {
   char delimiter = ',';
   bool quote_all = false;
   bool exact_numbers = false;
+  bool hex_blobs = false;
   std::string line_end = "\r\n";
   bool byte_order_mark = false;
   Compression compression = Compression::kNone;

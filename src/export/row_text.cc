@@ -6,6 +6,7 @@
 #include "db/blob.h"
 #include "db/query.h"
 #include "export/exact_number_text.h"
+#include "export/hex_text.h"
 #include "export/number_text.h"
 
 namespace {
@@ -42,7 +43,8 @@ RowFormatter::RowFormatter(const FormatSettings& settings, const OutputSettings&
       delimiter_(output.csv ? output.delimiter : '\t'),
       csv_(output.csv),
       csv_quoting_{output.delimiter, output.quote_all, output.null_text},
-      exact_numbers_(output.exact_numbers) {}
+      exact_numbers_(output.exact_numbers),
+      hex_blobs_(output.hex_blobs) {}
 
 void RowFormatter::AppendHeader(const Query& query, std::string* out) const {
   const std::vector<Field>& fields = query.fields();
@@ -101,7 +103,7 @@ void RowFormatter::AppendValue(const Query& query, const RowBlock& block, const 
     case ValueKind::kDate: forms_.date.Append(UnpackCalendar(slot), out); break;
     case ValueKind::kTime: forms_.time.Append(UnpackCalendar(slot), out); break;
     case ValueKind::kDateTime: forms_.date_time.Append(UnpackCalendar(slot), out); break;
-    case ValueKind::kBlob: AppendBlob(query, slot, out, spill); break;
+    case ValueKind::kBlob: AppendBlob(query, field, slot, out, spill); break;
     case ValueKind::kBoolean: out->append(slot != 0 ? "TRUE" : "FALSE"); break;
     case ValueKind::kInt128:
       AppendInt128Text(block.Text(slot).data(), field.scale, decimal_separator_, out);
@@ -114,20 +116,30 @@ void RowFormatter::AppendValue(const Query& query, const RowBlock& block, const 
   if (csv_) QuoteCsvFrom(start, csv_quoting_, out);
 }
 
-void RowFormatter::AppendBlob(const Query& query, uint64_t slot, std::string* out,
-                              const Spill& spill) const {
+void RowFormatter::AppendBlob(const Query& query, const Field& field, uint64_t slot,
+                              std::string* out, const Spill& spill) const {
   // In CSV the content is quoted whatever it holds: `spill` may take its
   // start before its end shows whether it needs quotes.
   if (csv_) out->push_back('"');
+  const bool hex = hex_blobs_ && field.binary;
+  if (hex) {
+    const size_t prefix_start = out->size();
+    out->append(kByteaHexPrefix);
+    if (escape_) EscapeFrom(prefix_start, out);
+  }
   if (slot != 0) {
     ISC_QUAD id;
     std::memcpy(&id, &slot, sizeof id);
     // Each segment is escaped, or its quotes doubled, as it comes, before
     // `spill` may take it.
     ReadBlobContent(query.database(), query.transaction(), id,
-                    [this, out, &spill](const char* data, size_t size) {
+                    [this, hex, out, &spill](const char* data, size_t size) {
                       const size_t segment_start = out->size();
-                      out->append(data, size);
+                      if (hex) {
+                        AppendHexBytes(data, size, out);
+                      } else {
+                        out->append(data, size);
+                      }
                       if (escape_) EscapeFrom(segment_start, out);
                       if (csv_) DoubleQuotesFrom(segment_start, out);
                       if (spill) spill(out);

@@ -8,7 +8,7 @@
 // float), scaled decimals exactly (128-bit integers too, with their scale), booleans as
 // TRUE or FALSE, dates with the short date pattern, times with the long time
 // pattern, date-times with both, text and blob content byte for byte (text
-// up to its first 0 byte). NULL is the output settings' null text, empty
+// up to its first 0 byte; with hex blobs, a binary blob's as bytea hex). NULL is the output settings' null text, empty
 // unless set. With their escape switch, every value text's backslash, TAB,
 // LF, CR and byte 0 is written as \\, \t, \n, \r and \0; the null text stays
 // as it is. Without it values are neither quoted nor escaped. In CSV
@@ -51,7 +51,8 @@ class RowFormatter {
  private:
   void AppendValue(const Query& query, const RowBlock& block, const Field& field, uint64_t slot,
                    std::string* out, const Spill& spill) const;
-  void AppendBlob(const Query& query, uint64_t slot, std::string* out, const Spill& spill) const;
+  void AppendBlob(const Query& query, const Field& field, uint64_t slot, std::string* out,
+                  const Spill& spill) const;
 
   char decimal_separator_;
   DateTimeForms forms_;
@@ -62,6 +63,7 @@ class RowFormatter {
   bool csv_;
   CsvQuoting csv_quoting_;
   bool exact_numbers_;
+  bool hex_blobs_;
 };
 
 #endif  // QELT_EXPORT_ROW_TEXT_H_

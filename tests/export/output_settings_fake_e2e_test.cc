@@ -264,6 +264,38 @@ TEST(OutputSettingsFakeTest, ExactNumbers) {
   }
 }
 
+// BinaryBlobs=Hex: a binary blob as bytea hex, escaped or quoted like any
+// blob; a text blob stays text.
+TEST(OutputSettingsFakeTest, HexBlobs) {
+  const std::string binary_id = "0300000004000000";
+  const std::string script =
+      "statement\n  match \"select\"\n  column ID SQL_LONG\n"
+      "  column BB SQL_BLOB sub=0 nullable\n  column TB SQL_BLOB sub=1 nullable\n"
+      "  row 1 " +
+      binary_id + " " + kBlobId + "\n  row 2 NULL NULL\n  row 3 0 0\nblob " + binary_id +
+      "\n  segment 2\n  content \"\\x00\\xff\\\\N\\t\\\"\"\nblob " + kBlobId + " \"\\\\N\\xff\"\n";
+  struct Case {
+    std::string keys;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"BinaryBlobs=Hex\r\n", "1\t\\x00ff5c4e0922\t\\N\xff\r\n2\t\t\r\n3\t\\x\t\r\n"},
+      {"BinaryBlobs=hex\r\nEscape=Yes\r\nNull=\\N\r\n",
+       "1\t\\\\x00ff5c4e0922\t\\\\N\xff\r\n2\t\\N\t\\N\r\n3\t\\\\x\t\r\n"},
+      {"BinaryBlobs=Hex\r\nFormat=CSV\r\n",
+       "1,\"\\x00ff5c4e0922\",\"\\N\xff\"\r\n2,,\r\n3,\"\\x\",\"\"\r\n"},
+      {"BinaryBlobs=Raw\r\n", Bytes("1\t\0\xff\\N\t\"\t\\N\xff\r\n2\t\t\r\n3\t\t\r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    FakeRun fake(script);
+    WriteSettings(fake, c.keys);
+    ProcessResult r = fake.Run(With("select * from t"));
+    ASSERT_EQ(r.exit_status, 0) << r.output;
+    EXPECT_EQ(Result(fake), c.result);
+  }
+}
+
 TEST(OutputSettingsFakeTest, AQueryWithoutRowsReplacesTheFileOnlyWhenAskedTo) {
   const std::string written = Lines({"> Writing Result to: \"out.txt\"", "> Ready.", ""});
   const std::string not_written = Lines({"> Ready.", ""});
@@ -312,6 +344,8 @@ TEST(OutputSettingsFakeTest, WrongValuesEndTheRunBeforeAnyClientCall) {
       {"LineEnding=CR\r\n",
        "Ungültiger Wert \"CR\" für LineEnding in qelt.ini (erlaubt: CRLF, LF)"},
       {"Bom=ja\r\n", "Ungültiger Wert \"ja\" für Bom in qelt.ini (erlaubt: No, Yes)"},
+      {"BinaryBlobs=Base64\r\n",
+       "Ungültiger Wert \"Base64\" für BinaryBlobs in qelt.ini (erlaubt: Raw, Hex)"},
       {"Numbers=Precise\r\n",
        "Ungültiger Wert \"Precise\" für Numbers in qelt.ini (erlaubt: Rounded, Exact)"},
       {"Format=CSV\r\nEscape=Yes\r\n",
