@@ -32,6 +32,27 @@ TEST(OutputSettingsTest, NoKeysKeepTodaysForm) {
   EXPECT_EQ(settings.compression, Compression::kNone);
   EXPECT_FALSE(settings.csv);
   EXPECT_FALSE(settings.quote_all);
+  EXPECT_FALSE(settings.exact_numbers);
+  EXPECT_FALSE(settings.hex_blobs);
+}
+
+TEST(OutputSettingsTest, NumbersAndBinaryBlobs) {
+  struct Case {
+    std::string lines;
+    bool exact_numbers, hex_blobs;
+  };
+  const Case cases[] = {
+      {"Numbers=Exact\n", true, false},           {"numbers=EXACT\n", true, false},
+      {"Numbers=Rounded\n", false, false},        {"BinaryBlobs=Hex\n", false, true},
+      {"BinaryBlobs=raw\n", false, false},        {"Numbers=Exact\nBinaryBlobs=Hex\n", true, true},
+      {"Numbers=\nBinaryBlobs=\n", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const OutputSettings settings = Parse(c.lines);
+    EXPECT_EQ(settings.exact_numbers, c.exact_numbers);
+    EXPECT_EQ(settings.hex_blobs, c.hex_blobs);
+  }
 }
 
 TEST(OutputSettingsTest, Csv) {
@@ -163,6 +184,10 @@ TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
       {"LineEnding", "\\n",
        "Ungültiger Wert \"\\n\" für LineEnding in qelt.ini (erlaubt: CRLF, LF)"},
       {"Bom", "UTF-8", "Ungültiger Wert \"UTF-8\" für Bom in qelt.ini (erlaubt: No, Yes)"},
+      {"Numbers", "Full",
+       "Ungültiger Wert \"Full\" für Numbers in qelt.ini (erlaubt: Rounded, Exact)"},
+      {"BinaryBlobs", "Yes",
+       "Ungültiger Wert \"Yes\" für BinaryBlobs in qelt.ini (erlaubt: Raw, Hex)"},
       {"Format", "JSON", "Ungültiger Wert \"JSON\" für Format in qelt.ini (erlaubt: Text, CSV)"},
       {"Escape", "Yes",
        "Ungültiger Wert \"Yes\" für Escape in qelt.ini (erlaubt: No; Yes nur mit Format=Text)",
