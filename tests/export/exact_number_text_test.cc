@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -89,17 +88,27 @@ TEST(ExactNumberTextTest, Floats) {
   EXPECT_EQ(FloatText(0.5f, ','), "0,5");
 }
 
-// The shortest scientific text with which `value` reads back through strtod
-// (or strtof), found by trying each count of digits: the slow reference.
+// The number a text reads back as, by a correctly rounding reader (the C
+// library's strtod is not one on every system the tests run on).
+template <typename Number>
+Number ReadBack(const std::string& text) {
+  Number value = 0;
+  const std::from_chars_result result =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  EXPECT_EQ(result.ptr, text.data() + text.size()) << text;
+  return value;
+}
+
+// The shortest scientific text with which `value` reads back, found by
+// trying each count of digits: the slow reference.
 template <typename Number>
 std::string ShortestScientific(Number value) {
   for (int digits = 1;; ++digits) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.*e", digits - 1, static_cast<double>(value));
-    const Number back = sizeof(Number) == sizeof(float)
-                            ? static_cast<Number>(std::strtof(text, nullptr))
-                            : static_cast<Number>(std::strtod(text, nullptr));
-    if (back == value) return text;
+    const std::to_chars_result result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1);
+    const std::string written(text, result.ptr);
+    if (ReadBack<Number>(written) == value) return written;
   }
 }
 
@@ -142,7 +151,7 @@ TEST(ExactNumberTextTest, RandomValuesReadBackWithTheFewestDigits) {
     if (!std::isfinite(value)) continue;
     const std::string text = DoubleText(value);
     SCOPED_TRACE(text);
-    const double back = std::strtod(text.c_str(), nullptr);
+    const double back = ReadBack<double>(text);
     ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0);
     ASSERT_TRUE(Shortest(text, value));
   }
@@ -154,7 +163,7 @@ TEST(ExactNumberTextTest, RandomValuesReadBackWithTheFewestDigits) {
     if (!std::isfinite(value)) continue;
     const std::string text = FloatText(value);
     SCOPED_TRACE(text);
-    const float back = std::strtof(text.c_str(), nullptr);
+    const float back = ReadBack<float>(text);
     ASSERT_EQ(std::memcmp(&back, &value, sizeof value), 0);
     ASSERT_TRUE(Shortest(text, value));
   }
