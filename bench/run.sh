@@ -8,8 +8,9 @@
 # Tables: T (1,000,000 rows of ten column types), T100K (its first 100,000
 # rows, for the growth from 100k to 1M) and B (100,000 rows with a ~1 KiB
 # text blob each), first through the embedded engine, then through a server
-# on loopback. Prints medians, ratios and qelt's peak memory; the last line
-# holds the headline ratios. See bench/README.md.
+# on loopback. Table T is also exported by qelt with Compress=zstd and with
+# Format=CSV, in the same repetitions. Prints medians, ratios and qelt's peak
+# memory; the last line holds the headline ratios. See bench/README.md.
 #
 #   bash bench/run.sh
 #   BENCH_LARGE=1 bash bench/run.sh    also T10M, 10,000,000 rows in a database
@@ -43,8 +44,9 @@ read -r -a tables <<<"${BENCH_TABLES:-T100K T B}"
 
 # ---- Tools ----
 
-# The peak memory comes from GNU time's "Maximum resident set size".
-bash scripts/install-deps.sh time
+# The peak memory comes from GNU time's "Maximum resident set size"; the
+# zstd tool counts the lines of the compressed file.
+bash scripts/install-deps.sh time zstd
 
 mkdir -p "$work" "$out"
 [ -x build/qelt ] || bash scripts/build.sh qelt
@@ -52,6 +54,9 @@ mkdir -p "$work" "$out"
 # qelt reads qelt.ini beside itself, so it runs from a copy in build/bench.
 cp -p build/qelt "$work/qelt"
 printf '[SELECT]\r\nOutFile=%s\r\n' "$out/qelt.txt" >"$work/qelt.ini"
+# The variants of table T, each a settings file of its own (QELT_INI).
+printf '[SELECT]\r\nOutFile=%s\r\nCompress=zstd\r\n' "$out/qelt.txt.zst" >"$work/qelt-zstd.ini"
+printf '[SELECT]\r\nOutFile=%s\r\nFormat=CSV\r\n' "$out/qelt.csv" >"$work/qelt-csv.ini"
 
 if [ ! -x "$work/floor" ] || [ bench/floor.cc -nt "$work/floor" ]; then
   g++ -std=c++17 -O2 -Wall -Wextra -o "$work/floor" bench/floor.cc -lfbclient
@@ -206,6 +211,23 @@ bench_table() {
     fi
     filesize[$key]=$(stat -c %s "$out/qelt.txt")
 
+    # Table T's variants: compressed, and CSV. Each file must hold a line per
+    # row as well.
+    if [ "$table" = T ]; then
+      rm -f "$out/qelt.txt.zst" "$out/qelt.csv"
+      measure "$key:zstd" env QELT_INI="$work/qelt-zstd.ini" "$work/qelt" "$db" SYSDBA "$password" \
+        "select * from $table"
+      lines=$(zstd -dc "$out/qelt.txt.zst" | wc -l)
+      [ "$lines" = "$count" ] || { echo "bench: zstd file of $lines lines for $count rows" >&2; exit 1; }
+      filesize[$key:zstd]=$(stat -c %s "$out/qelt.txt.zst")
+      measure "$key:csv" env QELT_INI="$work/qelt-csv.ini" "$work/qelt" "$db" SYSDBA "$password" \
+        "select * from $table"
+      lines=$(wc -l <"$out/qelt.csv")
+      [ "$lines" = "$count" ] || { echo "bench: CSV file of $lines lines for $count rows" >&2; exit 1; }
+      filesize[$key:csv]=$(stat -c %s "$out/qelt.csv")
+      rm -f "$out/qelt.txt.zst" "$out/qelt.csv"
+    fi
+
     # isql's OUTPUT appends to an existing file. It is left out for T10M,
     # where it would take longer than everything else together.
     [ "$table" = T10M ] && continue
@@ -269,6 +291,26 @@ for mode in embedded server; do
       "$(over_floor "$k")"
   done
 done
+
+# Table T's variants beside qelt's plain run of the same repetitions.
+if [[ " ${tables[*]} " == *" T "* ]]; then
+  echo
+  echo "table T with further keys (same repetitions): time as a ratio to the floor and to qelt without them"
+  printf '%-8s %-13s %8s %9s %10s %9s %9s %9s %9s\n' \
+    mode keys floor_s variant_s var/floor var/qelt cpu_v/f qelt_MiB file_MiB
+  for mode in embedded server; do
+    for variant in zstd csv; do
+      k=$mode:T
+      keys=$([ "$variant" = zstd ] && echo Compress=zstd || echo Format=CSV)
+      printf '%-8s %-13s %8s %9s %10s %9s %9s %9s %9s\n' "$mode" "$keys" \
+        "$(seconds "$(ms "$k:floor")")" "$(seconds "$(ms "$k:$variant")")" \
+        "$(ratio "$(ms "$k:$variant")" "$(ms "$k:floor")")" \
+        "$(ratio "$(ms "$k:$variant")" "$(ms "$k:qelt")")" \
+        "$(ratio "$(cpu_ms "$k:$variant")" "$(cpu_ms "$k:floor")")" \
+        "$(mib "$(kib "$k:$variant")")" "$(mib $((${filesize[$k:$variant]:-0} / 1024)))"
+    done
+  done
+fi
 
 # growth FROM TO: how time and memory grow from one table to the other.
 growth() {

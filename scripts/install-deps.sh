@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Installs what qelt needs to build, test and run on Debian 12: the Firebird 3.0
 # client library, embedded engine, server and tools, the build chain, GoogleTest,
-# the PostgreSQL server that reads a lossless result file back in a test, and
-# the locales the tests use, and any further packages named as arguments
-# (scripts/install-deps.sh wine64). Safe to run again; does nothing when all
-# is there.
+# zlib and libzstd for compressed result files (and the zstd tool that reads
+# them back in a test), the PostgreSQL server and Python, which read result
+# files back in tests, and the locales the tests use, and any further packages
+# named as arguments (scripts/install-deps.sh wine64). Safe to run again; does
+# nothing when all is there.
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config libgtest-dev
+  build-essential cmake pkg-config libgtest-dev zlib1g-dev libzstd-dev zstd
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
-  locales strace clang libclang-rt-14-dev postgresql
+  locales strace clang libclang-rt-14-dev postgresql python3
   "$@"
 )
 

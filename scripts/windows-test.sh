@@ -6,7 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64
+# Debian has zlib for MinGW (gzip), but no libzstd: this build writes no zstd.
+bash scripts/install-deps.sh g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine64 \
+  libz-mingw-w64-dev
 
 out=$PWD/build-windows
 jobs=$(nproc)

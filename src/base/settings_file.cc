@@ -95,20 +95,27 @@ size_t SettingsFile::Choice(const std::string& section, const std::string& key,
   Refuse(key, *text, allowed);
 }
 
-std::optional<int> SettingsFile::Seconds(const std::string& section, const std::string& key) const {
-  constexpr int kMaxSeconds = 86400;
+std::optional<int> SettingsFile::Number(const std::string& section, const std::string& key,
+                                        int lowest, int highest,
+                                        const std::string& allowed) const {
   const std::optional<std::string> text = Value(section, key);
   if (!text) return std::nullopt;
-  int seconds = 0;
+  // -1 for anything but digits, and once the digits pass `highest`, which
+  // also keeps the sum from overflowing.
+  int number = 0;
   for (char c : *text) {
-    if (c < '0' || c > '9' || seconds > kMaxSeconds) {
-      seconds = 0;
+    if (c < '0' || c > '9' || number > highest) {
+      number = -1;
       break;
     }
-    seconds = seconds * 10 + (c - '0');
+    number = number * 10 + (c - '0');
   }
-  if (seconds < 1 || seconds > kMaxSeconds) Refuse(key, *text, "ganze Sekunden von 1 bis 86400");
-  return seconds;
+  if (number < lowest || number > highest) Refuse(key, *text, allowed);
+  return number;
+}
+
+std::optional<int> SettingsFile::Seconds(const std::string& section, const std::string& key) const {
+  return Number(section, key, 1, 86400, "ganze Sekunden von 1 bis 86400");
 }
 
 void SettingsFile::Refuse(const std::string& key, const std::string& value,

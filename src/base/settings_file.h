@@ -4,6 +4,7 @@
 //   file.Value("SELECT", "Header")          a key's value; none when missing
 //   file.ValueOr("SELECT", "OutFile", d)    the value as a profile call gives it
 //   file.Choice("SELECT", "Header", {"No", "Yes"})   which word the value is
+//   file.Number("SELECT", "CompressLevel", 1, 9, "...")   a whole number in a range
 //   file.Refuse("Null", value, "...")      the error for a value a key does not take
 //
 // A SettingsFile holds every key of every section of one reading of the
@@ -11,7 +12,8 @@
 // one reads the file again. It touches no file itself. A file that does not
 // exist is a SettingsFile of empty text: every key is missing.
 //
-// Errors: Choice() and Refuse() raise EArgumentError naming the key, its
+// Errors: Choice(), Number(), Seconds() and Refuse() raise EArgumentError
+// naming the key, its
 // value, the file and what the key takes: "Ungültiger Wert "{value}" für
 // {key} in {name} (erlaubt: {allowed})", {name} being the file's name in
 // messages (qelt.ini, or the path the job named). Nothing else fails.
@@ -63,6 +65,13 @@ class SettingsFile {
   // is refused, the words listed as what the key takes.
   size_t Choice(const std::string& section, const std::string& key,
                 std::initializer_list<const char*> words) const;
+
+  // The value of `key` in `section` as a whole number from `lowest` to
+  // `highest` (0 <= lowest <= highest < 10^8); none when the key is missing.
+  // Anything else, signs and blanks included, is refused, `allowed` saying
+  // what the key takes.
+  std::optional<int> Number(const std::string& section, const std::string& key, int lowest,
+                            int highest, const std::string& allowed) const;
 
   // The value of `key` in `section` as a whole number of seconds from 1 to
   // 86400 (a day); none when the key is missing. Anything else, signs and

@@ -78,9 +78,10 @@ double FloatValue(const XSQLVAR& column) {
 
 // The value as a count of units of its column's scale. On dialect 3 that is
 // the stored integer itself, so every value the column holds has its count;
-// a lower dialect takes the value through the float rule first.
+// a lower dialect takes the value through the float rule first, but for
+// more than 4 decimals, which are a scaled decimal only for exact numbers.
 int64_t ScaledValue(const XSQLVAR& column, unsigned dialect) {
-  if (dialect >= 3) return RawInteger(column);
+  if (dialect >= 3 || column.sqlscale < -kScaledDecimals) return RawInteger(column);
   double count = std::round(FloatValue(column) * kPowersOfTen[-column.sqlscale]);
   // 2^63 is the first double beyond the count's range.
   if (!(count >= -9223372036854775808.0 && count < 9223372036854775808.0)) {
@@ -139,7 +140,7 @@ uint64_t CaptureCalendar(ValueKind kind, const XSQLVAR& column) {
 }
 
 // The value kind of a column type, or why the column gets no field.
-ColumnUse KindOfType(short type, short scale, ValueKind* kind) {
+ColumnUse KindOfType(short type, short scale, bool exact_numbers, ValueKind* kind) {
   switch (type) {
     case SQL_TEXT:
     case SQL_VARYING: *kind = ValueKind::kText; break;
@@ -151,7 +152,7 @@ ColumnUse KindOfType(short type, short scale, ValueKind* kind) {
         *kind = type == SQL_SHORT  ? ValueKind::kSmallInt
                 : type == SQL_LONG ? ValueKind::kInteger
                                    : ValueKind::kLargeInt;
-      } else if (scale >= -kScaledDecimals) {
+      } else if (scale >= -kScaledDecimals || exact_numbers) {
         *kind = ValueKind::kScaled;
       } else {
         *kind = ValueKind::kFloat;
@@ -177,14 +178,15 @@ ColumnUse KindOfType(short type, short scale, ValueKind* kind) {
 
 }  // namespace
 
-ColumnUse FieldForColumn(const XSQLVAR& column, int position, Field* field) {
+ColumnUse FieldForColumn(const XSQLVAR& column, int position, bool exact_numbers, Field* field) {
   std::string name(column.aliasname, static_cast<size_t>(column.aliasname_length));
   if (name == kDbKeyAlias) return ColumnUse::kLeftOut;
   const short type = static_cast<short>(column.sqltype & ~1);
   ValueKind kind;
-  const ColumnUse use = KindOfType(type, column.sqlscale, &kind);
+  const ColumnUse use = KindOfType(type, column.sqlscale, exact_numbers, &kind);
   if (use != ColumnUse::kField) return use;
   *field = {kind, std::move(name), position, type, column.sqlscale, 0, 0};
+  field->binary = type == SQL_BLOB && column.sqlsubtype == 0;
   // A text column's sub-type holds its character set in the low byte.
   const int char_set = column.sqlsubtype & 0xFF;
   const int width = BytesPerCharacter(char_set);

@@ -7,13 +7,14 @@
 // can't be opened with it (RefusedColumnMessage() says why). CaptureValue()
 // converts one column of a fetched row into its 8-byte slot in the record
 // cache: integers as they are, scaled decimals as a count of units of their
-// scale, floats as doubles, booleans as 0 or 1, dates decoded into their
-// calendar fields, text and 128-bit integers into the cache's text store
-// (a CHAR of a multi-byte character set cut to its declared characters),
-// blob identifiers as delivered. A date or time that can't be represented
-// raises EIBClientError "Invalid data conversion"; so does a scaled decimal
-// on a connection below dialect 3 whose float value lies outside the count's
-// range.
+// scale (exact numerics of any scale, when the query asks for exact numbers),
+// floats as doubles (a FLOAT widened, so it narrows back unchanged), booleans
+// as 0 or 1, dates decoded into their calendar fields, text and 128-bit
+// integers into the cache's text store (a CHAR of a multi-byte character set
+// cut to its declared characters), blob identifiers as delivered. A date or
+// time that can't be represented raises EIBClientError "Invalid data
+// conversion"; so does a scaled decimal on a connection below dialect 3 whose
+// float value lies outside the count's range.
 #ifndef QELT_DB_FIELDS_H_
 #define QELT_DB_FIELDS_H_
 
@@ -32,7 +33,7 @@ enum class ValueKind {
   kInteger,
   kLargeInt,
   kFloat,
-  kScaled,  // signed 64-bit count of units of 10^scale (-1 to -4)
+  kScaled,  // signed 64-bit count of units of 10^scale (-1 to -4; any with exact numbers)
   kDate,
   kTime,
   kDateTime,
@@ -53,14 +54,18 @@ struct Field {
   // blank-filled room the server gives it; 0 and 0 for any other column.
   int char_set;
   int characters;
+  // A blob of sub-type 0, whose content is bytes, not text.
+  bool binary = false;
 };
 
 // What becomes of an output column: a field, nothing (it is left out of the
 // line), or an error when the query is opened.
 enum class ColumnUse { kField, kLeftOut, kRefused };
 
-// The field for an output column, or why it has none.
-ColumnUse FieldForColumn(const XSQLVAR& column, int position, Field* field);
+// The field for an output column, or why it has none. With `exact_numbers`
+// an exact numeric with more than 4 decimals is a scaled decimal too, not a
+// float.
+ColumnUse FieldForColumn(const XSQLVAR& column, int position, bool exact_numbers, Field* field);
 
 // "Column {alias} has the type {type}, which qelt can't write; ..." for a
 // column that FieldForColumn() refuses.

@@ -149,7 +149,7 @@ void Query::MakeColumnDefinitions() {
   refused_column_ = -1;
   for (int i = 0; i < outputs_.count(); ++i) {
     Field field;
-    const ColumnUse use = FieldForColumn(outputs_[i], i, &field);
+    const ColumnUse use = FieldForColumn(outputs_[i], i, exact_numbers_, &field);
     if (use == ColumnUse::kRefused && refused_column_ < 0) refused_column_ = i;
     // Names may repeat or be empty: the rows are written by position, and a
     // header gives each name as the server does.

@@ -3,7 +3,8 @@
 // through the rows and closing.
 //
 // Order of calls in a run:
-//   Close(); ClearSql(); AddSqlLine() or SetSqlLines();
+//   Close(); ClearSql(); optionally SetExactNumbers(); AddSqlLine() or
+//     SetSqlLines();
 //   optionally ServerReportsQuery() (prepares, and tells which of the two
 //     next calls the statement is for);
 //   Open() (prepares, binds the markers, opens the cursor and fetches row 1)
@@ -52,6 +53,11 @@ class Query {
   void SetSqlLines(std::vector<std::string> lines);
   // Every line followed by CR LF.
   std::string SqlText() const;
+
+  // Exact numerics of any scale as scaled decimals, their stored integers
+  // captured as they are; without it those with more than 4 decimals are
+  // floats. Counts from the next prepare on: set it before the SQL.
+  void SetExactNumbers(bool exact) { exact_numbers_ = exact; }
 
   // Prepares the statement unless it is prepared, and tells whether the
   // server reports it as a kind that delivers rows through a cursor (a
@@ -106,6 +112,7 @@ class Query {
   Transaction* transaction_;
 
   std::vector<std::string> sql_;
+  bool exact_numbers_ = false;
 
   isc_stmt_handle statement_ = 0;
   int kind_ = 0;

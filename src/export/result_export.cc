@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/console.h"
+#include "base/text_lines.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "export/output_settings.h"
@@ -36,20 +37,22 @@ ResultExport::ResultExport(Query& query, const FormatSettings& settings,
       path_(output.result_path),
       file_(file),
       reads_blobs_(HasBlobColumns(query)),
+      output_(output.compression, output.compress_level, file),
       formatter_(settings, output),
       former_(
           [this](const RowBlock& block, size_t row, std::string* out,
                  const LineFormer::Spill& spill) {
             formatter_.AppendRow(query_, block, row, out, spill);
           },
-          LineWorkers(reads_blobs_), [file](std::string_view bytes) { file->Append(bytes); },
-          reads_blobs_) {
+          LineWorkers(reads_blobs_), [this](std::string_view bytes) { output_.Append(bytes); },
+          reads_blobs_, output.line_end) {
   file_->Begin(path_);
+  if (output.byte_order_mark) output_.Append(kUtf8ByteOrderMark);
   if (output.header) {
     std::string header;
     formatter_.AppendHeader(query, &header);
-    header += "\r\n";
-    file_->Append(header);
+    header += output.line_end;
+    output_.Append(header);
   }
 }
 
@@ -67,5 +70,6 @@ void ResultExport::Write() {
     while (std::unique_ptr<RowBlock> block = query_.TakeBlock()) former_.Add(std::move(block));
   }
   former_.Finish();
+  output_.Finish();
   file_->Finish(path_, query_.database()->name());
 }

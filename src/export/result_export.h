@@ -9,11 +9,12 @@
 //
 // The rows go to the output settings' result path, read with every other
 // key when the run started: the new file grows beside it while the rows are
-// fetched, Write() shows it ("> Writing Result to: "{path}"") and finishes
-// the file for it.
+// fetched, compressed on the way when the settings ask for it, Write() shows
+// it ("> Writing Result to: "{path}"") and finishes the file for it.
 //
-// The line of the columns' names comes first when the output settings ask
-// for a header. FetchRows() fetches the remaining rows of the query, which is
+// A UTF-8 byte-order mark comes first when the output settings ask for one,
+// then the line of the columns' names when they ask for a header; every line
+// ends with their line end. FetchRows() fetches the remaining rows of the query, which is
 // open with row 1 fetched (or found none; then Write() alone writes a file of
 // no rows). The lines of a result without blob columns are formed and
 // written while the rows are fetched; a result with blob columns is fetched
@@ -22,17 +23,18 @@
 // its order.
 //
 // Errors: the first failure of forming a line (the database error of a blob
-// read, std::bad_alloc) or of writing the lines (ResultFile::Append()) is
-// raised as soon as the calling thread meets it: by FetchRows() while the
-// rows of a result without blob columns are fetched, so the fetching stops
-// there, or else by Write(). Beside
-// it FetchRows() raises what fetching raises (Query); Write() raises the
-// console's errors first and ResultFile::Finish()'s errors last.
+// read, std::bad_alloc) or of writing the lines (ResultFile::Append(), and
+// the compression on the way, compressed_output.h) is raised as soon as the
+// calling thread meets it: by FetchRows() while the rows of a result without
+// blob columns are fetched, so the fetching stops there, or else by Write().
+// Beside it FetchRows() raises what fetching raises (Query); Write() raises
+// the console's errors first and ResultFile::Finish()'s errors last.
 #ifndef QELT_EXPORT_RESULT_EXPORT_H_
 #define QELT_EXPORT_RESULT_EXPORT_H_
 
 #include <string>
 
+#include "export/compressed_output.h"
 #include "export/result_lines.h"
 #include "export/row_text.h"
 
@@ -54,6 +56,7 @@ class ResultExport {
   const std::string path_;
   ResultFile* file_;
   const bool reads_blobs_;
+  CompressedOutput output_;
   RowFormatter formatter_;
   LineFormer former_;
 };

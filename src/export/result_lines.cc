@@ -15,8 +15,12 @@ constexpr size_t kMaxBytesOnTheirWay = size_t{16} << 20;
 
 }  // namespace
 
-LineFormer::LineFormer(FormRow form_row, size_t workers, Sink sink, bool in_caller)
-    : form_row_(std::move(form_row)), sink_(std::move(sink)), in_caller_(in_caller) {
+LineFormer::LineFormer(FormRow form_row, size_t workers, Sink sink, bool in_caller,
+                       std::string line_end)
+    : form_row_(std::move(form_row)),
+      sink_(std::move(sink)),
+      in_caller_(in_caller),
+      line_end_(std::move(line_end)) {
   spare_buffers_.reserve(workers + 1);
   threads_.reserve(workers);
   for (size_t i = 0; i < workers; ++i) {
@@ -192,7 +196,7 @@ void LineFormer::WorkOnJobs() {
 void LineFormer::Form(const RowBlock& block, std::string* lines) const {
   for (size_t row = 0; row < block.size(); ++row) {
     form_row_(block, row, lines, no_spill_);
-    *lines += "\r\n";
+    *lines += line_end_;
   }
 }
 
@@ -210,7 +214,7 @@ void LineFormer::FormInCaller(const RowBlock& block) {
   };
   for (size_t row = 0; row < block.size(); ++row) {
     form_row_(block, row, &pending_, spill);
-    pending_ += "\r\n";
+    pending_ += line_end_;
     spill(&pending_);
     RaiseFailure();
   }

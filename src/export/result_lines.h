@@ -1,20 +1,21 @@
 // Every fetched row's line, formed block by block and handed on in row order.
 //
-//   LineFormer former(form_row, workers, sink, in_caller);
+//   LineFormer former(form_row, workers, sink, in_caller, line_end);
 //   former.Add(block) ...      each block of rows, in order, as it is fetched
 //   former.Finish();           waits for the last line to reach the sink
 //
 // `form_row` appends one row's text, without its line end; the former puts
-// CR LF after each line. `sink` gets the bytes in row order, a block's lines
-// or about 1 MiB at a time. Lines are formed by `workers` threads of their
-// own, so that the calling thread can go on fetching; only a few blocks (and
-// a few MiB of them) are on their way at any time, and Add() waits while that
-// many are. A block's memory is given back once its lines are formed. With
-// `in_caller`, Add() forms the lines itself (the calling thread is the one
-// that may read blobs), passing `form_row` a spill that hands on what the
-// line holds so far, and the threads only hand them on, so the caller goes
-// on reading while they are written. With no worker (0, or none could be
-// started for want of memory) the calling thread does all.
+// `line_end` (CR LF unless given) after each line. `sink` gets the bytes in
+// row order, a block's lines or about 1 MiB at a time. Lines are formed by
+// `workers` threads of their own, so that the calling thread can go on
+// fetching; only a few blocks (and a few MiB of them) are on their way at any
+// time, and Add() waits while that many are. A block's memory is given back
+// once its lines are formed. With `in_caller`, Add() forms the lines itself
+// (the calling thread is the one that may read blobs), passing `form_row` a
+// spill that hands on what the line holds so far, and the threads only hand
+// them on, so the caller goes on reading while they are written. With no
+// worker (0, or none could be started for want of memory) the calling thread
+// does all.
 //
 // form_row and sink: form_row runs on a worker, or on the calling thread
 // inside Add() with `in_caller` or without workers; workers run it for
@@ -56,7 +57,8 @@ class LineFormer {
       std::function<void(const RowBlock& block, size_t row, std::string* out, const Spill& spill)>;
   using Sink = std::function<void(std::string_view bytes)>;
 
-  LineFormer(FormRow form_row, size_t workers, Sink sink, bool in_caller);
+  LineFormer(FormRow form_row, size_t workers, Sink sink, bool in_caller,
+             std::string line_end = "\r\n");
   ~LineFormer();
   LineFormer(const LineFormer&) = delete;
   LineFormer& operator=(const LineFormer&) = delete;
@@ -94,6 +96,7 @@ class LineFormer {
   const FormRow form_row_;
   const Sink sink_;
   const bool in_caller_;
+  const std::string line_end_;
   // Passed to form_row_ on the workers, where nothing is spilled.
   const Spill no_spill_;
 

@@ -63,6 +63,7 @@ void RunStatement(Query& query, const std::string& sql_source, const FormatSetti
                   const OutputSettings& output, ResultFile* result) {
   query.Close();
   query.ClearSql();
+  query.SetExactNumbers(output.exact_numbers);
 
   if (platform::FindPlainFile(sql_source)) {
     ConsoleLine("> Loading SQL from File \"" + sql_source + "\"");

@@ -298,6 +298,43 @@ TEST(LimitsTest, AFullFileSystemKeepsTheEarlierResult) {
   EXPECT_FALSE(fake.EndsAnythingAfter(0));
 }
 
+// The same for a compressed result: the compressed bytes fill the file
+// system, and the run fails as any write does. The rows are random letters,
+// which no compression makes small.
+TEST(LimitsTest, AFullFileSystemDuringACompressedWrite) {
+  if (!FakeRun::MountNamespaces()) GTEST_SKIP() << "no namespaces";
+  constexpr size_t kRows = 20000;
+  std::string script = "statement\n  column V SQL_VARYING len=200\n";
+  uint32_t state = 1;
+  for (size_t i = 0; i < kRows; ++i) {
+    std::string value(200, ' ');
+    for (char& c : value) {
+      state = state * 1103515245 + 12345;
+      c = static_cast<char>('A' + (state >> 16) % 58);
+      if (c == '\\' || c == '"') c = 'x';
+    }
+    script += "  row \"" + value + "\"\n";
+  }
+  for (const char* compression : {"gzip", "zstd"}) {
+    SCOPED_TRACE(compression);
+    FakeRun fake(script);
+    const std::string dir = fake.program().File("small");
+    WriteFile(fake.program().File("qelt.ini"),
+              "[SELECT]\nOutFile=" + dir + "/out.txt\nCompress=" + compression + "\n");
+    ProcessResult r =
+        fake.RunInMountNamespace("mkdir -p '" + dir + "' && mount -t tmpfs -o size=64k tmpfs '" +
+                                     dir + "' && printf earlier > '" + dir + "/out.txt'",
+                                 "", "cat '" + dir + "/out.txt'; echo; ls '" + dir + "'",
+                                 {"db.fdb", "SYSDBA", "masterkey", "select * from t"});
+    std::string tail = Report("EWriteError", "Stream-Write-Fehler. Zu wenig Speicherplatz") +
+                       "status=1\nearlier\nout.txt\n";
+    std::string out = Masked(r.output);
+    EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail) << out;
+    EXPECT_LT(fake.LinesOf("isc_dsql_fetch").size(), kRows / 2);
+    EXPECT_FALSE(fake.EndsAnythingAfter(0));
+  }
+}
+
 // The rows of a blob result waiting in a temporary directory that is full:
 // the run ends with the cause, nothing is committed, the earlier result
 // stays, and no file is left behind.

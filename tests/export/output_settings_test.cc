@@ -27,6 +27,83 @@ TEST(OutputSettingsTest, NoKeysKeepTodaysForm) {
   EXPECT_FALSE(settings.decimal_separator);
   EXPECT_FALSE(settings.short_date_pattern);
   EXPECT_FALSE(settings.long_time_pattern);
+  EXPECT_EQ(settings.line_end, "\r\n");
+  EXPECT_FALSE(settings.byte_order_mark);
+  EXPECT_EQ(settings.compression, Compression::kNone);
+  EXPECT_FALSE(settings.csv);
+  EXPECT_FALSE(settings.quote_all);
+  EXPECT_FALSE(settings.exact_numbers);
+  EXPECT_FALSE(settings.hex_blobs);
+}
+
+TEST(OutputSettingsTest, NumbersAndBinaryBlobs) {
+  struct Case {
+    std::string lines;
+    bool exact_numbers, hex_blobs;
+  };
+  const Case cases[] = {
+      {"Numbers=Exact\n", true, false},           {"numbers=EXACT\n", true, false},
+      {"Numbers=Rounded\n", false, false},        {"BinaryBlobs=Hex\n", false, true},
+      {"BinaryBlobs=raw\n", false, false},        {"Numbers=Exact\nBinaryBlobs=Hex\n", true, true},
+      {"Numbers=\nBinaryBlobs=\n", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const OutputSettings settings = Parse(c.lines);
+    EXPECT_EQ(settings.exact_numbers, c.exact_numbers);
+    EXPECT_EQ(settings.hex_blobs, c.hex_blobs);
+  }
+}
+
+TEST(OutputSettingsTest, Csv) {
+  struct Case {
+    std::string lines;
+    bool csv;
+    char delimiter;
+    bool quote_all;
+  };
+  const Case cases[] = {
+      {"Format=Text\n", false, ',', false},
+      {"Format=CSV\n", true, ',', false},
+      {"format = csv\nDelimiter=;\nQuote=All\n", true, ';', true},
+      {"Format=CSV\nDelimiter=\"\t\"\nQuote=minimal\n", true, '\t', false},
+      {"Format=CSV\nDelimiter=|\nQuote=\n", true, '|', false},
+      // A decimal separator that needs quotes gets them.
+      {"Format=CSV\nDecimalSeparator=\"\t\"\n", true, ',', false},
+      {"Format=CSV\nDecimalSeparator=,\n", true, ',', false},
+      {"Format=CSV\nNull=NULL\n", true, ',', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const OutputSettings settings = Parse(c.lines);
+    EXPECT_EQ(settings.csv, c.csv);
+    EXPECT_EQ(settings.delimiter, c.delimiter);
+    EXPECT_EQ(settings.quote_all, c.quote_all);
+  }
+}
+
+// The keys that shape the file as a whole, each on its own and together.
+TEST(OutputSettingsTest, TheFilesForm) {
+  struct Case {
+    std::string lines;
+    std::string line_end;
+    bool byte_order_mark;
+  };
+  const Case cases[] = {
+      {"LineEnding=LF\n", "\n", false},
+      {"lineending = lf\n", "\n", false},
+      {"LineEnding=CRLF\n", "\r\n", false},
+      {"LineEnding=\n", "\r\n", false},
+      {"Bom=Yes\n", "\r\n", true},
+      {"BOM=no\n", "\r\n", false},
+      {"Bom=Yes\nLineEnding=LF\n", "\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const OutputSettings settings = Parse(c.lines);
+    EXPECT_EQ(settings.line_end, c.line_end);
+    EXPECT_EQ(settings.byte_order_mark, c.byte_order_mark);
+  }
 }
 
 TEST(OutputSettingsTest, EachKeyOnItsOwn) {
@@ -103,6 +180,55 @@ TEST(OutputSettingsTest, WrongValuesAreRefusedNamingKeyAndValues) {
        "Ungültiger Wert \"Yes\" für EmptyResult in qelt.ini (erlaubt: Keep, Write)"},
       {"QueryBy", "Servers",
        "Ungültiger Wert \"Servers\" für QueryBy in qelt.ini (erlaubt: Text, Server)"},
+      {"LineEnding", "CR", "Ungültiger Wert \"CR\" für LineEnding in qelt.ini (erlaubt: CRLF, LF)"},
+      {"LineEnding", "\\n",
+       "Ungültiger Wert \"\\n\" für LineEnding in qelt.ini (erlaubt: CRLF, LF)"},
+      {"Bom", "UTF-8", "Ungültiger Wert \"UTF-8\" für Bom in qelt.ini (erlaubt: No, Yes)"},
+      {"Numbers", "Full",
+       "Ungültiger Wert \"Full\" für Numbers in qelt.ini (erlaubt: Rounded, Exact)"},
+      {"BinaryBlobs", "Yes",
+       "Ungültiger Wert \"Yes\" für BinaryBlobs in qelt.ini (erlaubt: Raw, Hex)"},
+      {"Format", "JSON", "Ungültiger Wert \"JSON\" für Format in qelt.ini (erlaubt: Text, CSV)"},
+      {"Escape", "Yes",
+       "Ungültiger Wert \"Yes\" für Escape in qelt.ini (erlaubt: No; Yes nur mit Format=Text)",
+       "Format=CSV\n"},
+      {"Delimiter", ";",
+       "Ungültiger Wert \";\" für Delimiter in qelt.ini (erlaubt: ein Trennzeichen nur mit "
+       "Format=CSV)"},
+      {"Delimiter", ";;",
+       "Ungültiger Wert \";;\" für Delimiter in qelt.ini (erlaubt: ein einzelnes Byte außer \", CR "
+       "und LF)",
+       "Format=CSV\n"},
+      {"Delimiter", "\"",
+       "Ungültiger Wert \"\"\" für Delimiter in qelt.ini (erlaubt: ein einzelnes Byte außer \", CR "
+       "und LF)",
+       "Format=CSV\n"},
+      {"Quote", "All",
+       "Ungültiger Wert \"All\" für Quote in qelt.ini (erlaubt: Minimal; All nur mit Format=CSV)"},
+      {"Quote", "Some", "Ungültiger Wert \"Some\" für Quote in qelt.ini (erlaubt: Minimal, All)",
+       "Format=CSV\n"},
+      // NULL is written bare in CSV.
+      {"Null", "a,b",
+       "Ungültiger Wert \"a,b\" für Null in qelt.ini (erlaubt: ein Text ohne TAB, CR, LF, \" und "
+       "das Trennzeichen)",
+       "Format=CSV\n"},
+      {"Null", "\"N\"",
+       "Ungültiger Wert \"\"N\"\" für Null in qelt.ini (erlaubt: ein Text ohne TAB, CR, LF, \" und "
+       "das Trennzeichen)",
+       "Format=CSV\n"},
+      {"Compress", "xz",
+       "Ungültiger Wert \"xz\" für Compress in qelt.ini (erlaubt: No, gzip, zstd)"},
+      {"CompressLevel", "1",
+       "Ungültiger Wert \"1\" für CompressLevel in qelt.ini (erlaubt: eine Stufe nur mit "
+       "Compress=gzip oder Compress=zstd)"},
+      {"CompressLevel", "0",
+       "Ungültiger Wert \"0\" für CompressLevel in qelt.ini (erlaubt: ganze Zahl von 1 bis 9 für "
+       "gzip)",
+       "Compress=gzip\n"},
+      {"CompressLevel", " 3",
+       "Ungültiger Wert \" 3\" für CompressLevel in qelt.ini (erlaubt: ganze Zahl von 1 bis 9 für "
+       "gzip)",
+       "Compress=gzip\n"},
       {"DecimalSeparator", ",,",
        "Ungültiger Wert \",,\" für DecimalSeparator in qelt.ini (erlaubt: ein einzelnes Byte)"},
       {"DecimalSeparator", "\xc2\xb7",
@@ -206,6 +332,46 @@ TEST(OutputSettingsTest, PatternsAreRefusedNamingTheElementAndTheKey) {
   OutputSettings taken = Parse("ShortDate=dd.mm.yyyy\nLongTime=h:mm:ss AM/PM\n");
   EXPECT_EQ(taken.short_date_pattern, "dd.mm.yyyy");
   EXPECT_EQ(taken.long_time_pattern, "h:mm:ss AM/PM");
+}
+
+// Each compression this build has, at its fastest level unless told; one
+// it lacks is refused, naming the ones it has.
+TEST(OutputSettingsTest, Compression) {
+  struct Case {
+    std::string lines;
+    Compression compression;
+    int level;
+  };
+  const Case cases[] = {
+      {"Compress=No\n", Compression::kNone, 1},
+      {"Compress=gzip\n", Compression::kGzip, 1},
+      {"Compress=Gzip\nCompressLevel=9\n", Compression::kGzip, 9},
+      {"Compress=zstd\nCompressLevel=1\n", Compression::kZstd, 1},
+      {"Compress=ZSTD\nCompressLevel=19\n", Compression::kZstd, 19},
+      {"Compress=zstd\nCompressLevel=\n", Compression::kZstd, 1},
+  };
+  std::string built_in = "No";
+  if (CompressionBuiltIn(Compression::kGzip)) built_in += ", gzip";
+  if (CompressionBuiltIn(Compression::kZstd)) built_in += ", zstd";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    if (!CompressionBuiltIn(c.compression)) {
+      const char* word = c.compression == Compression::kGzip ? "gzip" : "zstd";
+      try {
+        Parse(c.lines);
+        ADD_FAILURE() << "accepted";
+      } catch (const EArgumentError& error) {
+        EXPECT_NE(error.message().find("(erlaubt: " + built_in + "; dieses qelt ist ohne " + word +
+                                       " gebaut)"),
+                  std::string::npos)
+            << error.message();
+      }
+      continue;
+    }
+    const OutputSettings settings = Parse(c.lines);
+    EXPECT_EQ(settings.compression, c.compression);
+    EXPECT_EQ(settings.compress_level, c.level);
+  }
 }
 
 // A locale unlike the fixed forms in every item they touch.

@@ -238,9 +238,9 @@ class PostgresRoundTripTest : public ::testing::Test {
     }
   }
 
-  ProcessResult Export(const std::string& sql) const {
-    WriteFile(program_.File("qelt.ini"),
-              "[SELECT]\r\nOutFile=" + result_ + "\r\n" + kLosslessSettings);
+  ProcessResult Export(const std::string& sql,
+                       const std::string& settings = kLosslessSettings) const {
+    WriteFile(program_.File("qelt.ini"), "[SELECT]\r\nOutFile=" + result_ + "\r\n" + settings);
     ProcessOptions options;
     options.arguments = {database_, "SYSDBA", "masterkey", sql};
     // A locale whose forms differ from the fixed ones.
@@ -291,6 +291,126 @@ TEST_F(PostgresRoundTripTest, CopyLoadsEveryValueUnchanged) {
   ASSERT_EQ(compared.exit_status, 0) << compared.error_output;
   EXPECT_EQ(compared.output, "");
   EXPECT_EQ(cluster.Psql("SELECT count(*) FROM loaded").output, std::to_string(rows.size()) + "\n");
+}
+
+// What the lossless form leaves out, carried by further keys: every FLOAT
+// and DOUBLE PRECISION value as the shortest text that reads back the same,
+// exact numerics with more than 4 decimals from their stored integer, and
+// binary blobs as bytea hex; in the text form and in CSV. A value of each
+// row (and its negative zero) must load bit for bit.
+struct ExactRow {
+  int k;
+  // Firebird's expression, PostgreSQL's literal.
+  const char *firebird_d, *postgres_d, *firebird_f, *postgres_f;
+  const char *n18, *n6;
+  Value bb, v;
+};
+
+std::vector<ExactRow> ExactRows() {
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  // The extremes through POWER: Firebird's parser refuses them as literals.
+  return {
+      {1, "POWER(2e0, 1023) * (2 - POWER(2e0, -52))", "'1.7976931348623157e308'",
+       "POWER(2e0, 128) * (1 - POWER(2e0, -24))", "'3.4028235e38'", "0.999999999999999999",
+       "123456789012.123456", every_byte, std::string("a,b")},
+      {2, "POWER(2e0, -1022)", "'2.2250738585072014e-308'", "POWER(2e0, -126)", "'1.17549435e-38'",
+       "-0.999999999999999999", "-999999999999.999999", std::string("\\N"),
+       std::string("say \"hi\"")},
+      {3, "POWER(2e0, -1074)", "'4.9406564584124654e-324'", "POWER(2e0, -149)", "'1.4e-45'",
+       "0.000000000000000001", "0.000001", std::string(), std::string()},
+      {4, "CAST('-0' AS DOUBLE PRECISION)", "'-0'", "CAST('-0' AS FLOAT)", "'-0'", "0", "0",
+       std::nullopt, std::nullopt},
+      {5, "0.1e0", "'0.1'", "0.1e0", "'0.1'", "0.1", "0.1", std::string("\\"),
+       std::string("line\r\nbreak\\N")},
+      {6, "-POWER(2e0, 1023) * (2 - POWER(2e0, -52))", "'-1.7976931348623157e308'", "3.14159e0",
+       "'3.14159'", "-0.5", "-0.000001", std::string("\\x41"), std::string("\\N")},
+      {7, "1e0 / 3", "'0.3333333333333333'", "1e0 / 3", "'0.33333334'", "NULL", "NULL",
+       std::nullopt, std::string("\"")},
+      {8, "-POWER(2e0, -1074)", "'-4.9406564584124654e-324'", "123456792e0", "'123456792'",
+       "0.123456789012345678", "999999999999.999999", std::string("\\.\r\n"), std::string(" ")},
+  };
+}
+
+const char kExactFirebirdTable[] =
+    "CREATE TABLE EX (K INTEGER NOT NULL, D DOUBLE PRECISION, F FLOAT, N18 NUMERIC(18,18),"
+    " N6 NUMERIC(18,6), BB BLOB SUB_TYPE BINARY, V VARCHAR(30));\n";
+
+const char kExactPostgresColumns[] =
+    "(k integer, d float8, f float4, n18 numeric(18,18), n6 numeric(18,6), bb bytea, v text)";
+
+TEST_F(PostgresRoundTripTest, ExactNumbersAndHexBlobsLoadBitForBit) {
+  std::string firebird_script = kExactFirebirdTable;
+  std::string expected_rows;
+  for (const ExactRow& row : ExactRows()) {
+    firebird_script += "INSERT INTO EX VALUES (" + std::to_string(row.k) + ", " + row.firebird_d +
+                       ", " + row.firebird_f + ", " + row.n18 + ", " + row.n6 + ", " +
+                       FirebirdText(row.bb) + ", " + FirebirdText(row.v) + ");\n";
+    expected_rows += std::string(expected_rows.empty() ? "" : ", ") + "(" + std::to_string(row.k) +
+                     ", " + row.postgres_d + "::float8, " + row.postgres_f + "::float4, " +
+                     row.n18 + ", " + row.n6 + ", " +
+                     (row.bb ? "'\\x" + Hex(*row.bb) + "'::bytea" : "NULL") + ", " +
+                     PostgresText(row.v) + ")";
+  }
+  CreateDatabase(database_, firebird_script);
+
+  PostgresCluster cluster(PostgresBinDir());
+  std::string failure;
+  ASSERT_TRUE(cluster.Start(&failure)) << failure;
+  ProcessResult made = cluster.Psql(std::string("CREATE TABLE expected ") + kExactPostgresColumns +
+                                    "; INSERT INTO expected VALUES " + expected_rows + ";");
+  ASSERT_EQ(made.exit_status, 0) << made.error_output;
+
+  struct Form {
+    const char* name;
+    std::string settings;
+    std::string copy;
+  };
+  const Form forms[] = {
+      {"text", std::string(kLosslessSettings) + "Numbers=Exact\r\nBinaryBlobs=Hex\r\n",
+       "COPY loaded FROM STDIN"},
+      {"CSV",
+       "Format=CSV\r\nHeader=Yes\r\nNumbers=Exact\r\nBinaryBlobs=Hex\r\n"
+       "DecimalSeparator=.\r\n",
+       "COPY loaded FROM STDIN (FORMAT csv, HEADER true)"},
+      {"CSV, every value quoted",
+       "Format=CSV\r\nQuote=All\r\nNumbers=Exact\r\nBinaryBlobs=Hex\r\nDecimalSeparator=.\r\n"
+       "LineEnding=LF\r\n",
+       "COPY loaded FROM STDIN (FORMAT csv)"},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    ProcessResult exported =
+        Export("select k, d, f, n18, n6, bb, v from ex order by k", form.settings);
+    ASSERT_EQ(exported.exit_status, 0) << exported.output;
+    ProcessResult emptied = cluster.Psql(
+        std::string("DROP TABLE IF EXISTS loaded; CREATE TABLE loaded ") + kExactPostgresColumns);
+    ASSERT_EQ(emptied.exit_status, 0) << emptied.error_output;
+    ProcessResult copied = cluster.Psql(form.copy, ReadFile(result_));
+    ASSERT_EQ(copied.exit_status, 0) << copied.error_output << ReadFile(result_);
+
+    // The floats compared by their bytes, so that -0 is not taken for 0.
+    std::string differences =
+        "SELECT 'missing or extra row ' || coalesce(e.k, l.k) FROM expected e"
+        " FULL JOIN loaded l ON e.k = l.k WHERE e.k IS NULL OR l.k IS NULL";
+    for (const std::string column :
+         {"float8send(%.d)", "float4send(%.f)", "%.n18", "%.n6", "%.bb", "%.v"}) {
+      auto of = [&](const char* table) {
+        std::string text = column;
+        text.replace(text.find('%'), 1, table);
+        return text;
+      };
+      differences += " UNION ALL SELECT e.k || ' " + column + ": ' || coalesce(" + of("e") +
+                     "::text, 'NULL') || ' loaded as ' || coalesce(" + of("l") +
+                     "::text, 'NULL') FROM expected e JOIN loaded l ON e.k = l.k WHERE " + of("e") +
+                     " IS DISTINCT FROM " + of("l");
+    }
+    ProcessResult compared = cluster.Psql(differences);
+    ASSERT_EQ(compared.exit_status, 0) << compared.error_output;
+    EXPECT_EQ(compared.output, "");
+    EXPECT_EQ(cluster.Psql("SELECT count(*) FROM loaded").output,
+              std::to_string(ExactRows().size()) + "\n");
+  }
 }
 
 // A byte 0 can't go into a PostgreSQL text value: a blob's is written as \0,
