@@ -26,7 +26,7 @@ constexpr PowersOfTen kPowersOfTen;
 // exact in 128 bits, and the binary exponent only shifts it, so the 18 digits
 // and the bits below them come out exactly, with no text to parse. Returns
 // false, writing nothing, outside that range.
-bool ExpandDigitsExactly(double magnitude, char* digits, int* exponent) {
+bool ExpandExactly(double magnitude, uint64_t* digits, int* exponent) {
   uint64_t bits;
   std::memcpy(&bits, &magnitude, sizeof bits);
   const int biased = static_cast<int>(bits >> 52);
@@ -68,7 +68,7 @@ bool ExpandDigitsExactly(double magnitude, char* digits, int* exponent) {
       whole = kLow;
       ++decimal_exponent;
     }
-    WriteDigitsBefore(digits + kExpansionDigits, whole);  // 18 digits: whole is at least 10^17
+    *digits = whole;
     *exponent = decimal_exponent + 1;
     return true;
   }
@@ -76,39 +76,32 @@ bool ExpandDigitsExactly(double magnitude, char* digits, int* exponent) {
 
 }  // namespace
 
-char* WriteDigitsBefore(char* end, uint64_t value) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  while (value >= 100) {
-    const size_t pair = static_cast<size_t>(value % 100) * 2;
-    value /= 100;
-    *--end = kPairs[pair + 1];
-    *--end = kPairs[pair];
-  }
-  if (value >= 10) {
-    *--end = kPairs[value * 2 + 1];
-    *--end = kPairs[value * 2];
-  } else {
-    *--end = static_cast<char>('0' + value);
-  }
-  return end;
-}
+const char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
-int ExpandDigits(double magnitude, char* digits) {
+int ExpandInteger(double magnitude, uint64_t* digits) {
   int exponent = 0;
-  if (ExpandDigitsExactly(magnitude, digits, &exponent)) return exponent;
+  if (ExpandExactly(magnitude, digits, &exponent)) return exponent;
   // "d.ddddddddddddddddde-XXX": 18 digits, the point, the exponent.
   char text[32];
   std::to_chars_result result = std::to_chars(text, text + sizeof text, magnitude,
                                               std::chars_format::scientific, kExpansionDigits - 1);
-  digits[0] = text[0];
-  for (int i = 1; i < kExpansionDigits; ++i) digits[i] = text[i + 1];
+  uint64_t whole = static_cast<uint64_t>(text[0] - '0');
+  for (int i = 1; i < kExpansionDigits; ++i) whole = whole * 10 + static_cast<uint64_t>(text[i + 1] - '0');
+  *digits = whole;
   const char* exponent_text = text + kExpansionDigits + 2;  // past the 'e'
   if (*exponent_text == '+') ++exponent_text;
   std::from_chars(exponent_text, result.ptr, exponent);
   return exponent + 1;
+}
+
+int ExpandDigits(double magnitude, char* digits) {
+  uint64_t whole;
+  const int exponent = ExpandInteger(magnitude, &whole);
+  WriteDigits(digits, whole, kExpansionDigits);
+  return exponent;
 }
 
 int RoundDigits(char* digits, int keep, int* exponent) {
