@@ -27,7 +27,7 @@ size_t InfoNumber(const ClientCalls& c, const char* answer, size_t size, char wa
 }  // namespace
 
 void ReadBlobContent(Database* database, Transaction* transaction, ISC_QUAD id,
-                     const std::function<void(const char* data, size_t size)>& take) {
+                     BlobSegmentTaker* taker) {
   const ClientCalls& c = ClientLibrary();
   ISC_STATUS_ARRAY status;
   isc_blob_handle blob = 0;
@@ -71,7 +71,7 @@ void ReadBlobContent(Database* database, Transaction* transaction, ISC_QUAD id,
       --empty_reads_left;
       continue;
     }
-    take(segment, got);
+    taker->Take(segment, got);
     done += got;
   }
 

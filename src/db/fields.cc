@@ -179,18 +179,6 @@ std::string RefusedColumnMessage(const XSQLVAR& column) {
          ", which qelt can't write; cast it to a type it can, such as VARCHAR, in the select";
 }
 
-uint64_t PackCalendar(const DateTimeValue& v) {
-  return (static_cast<uint64_t>(v.year) << 26) | (static_cast<uint64_t>(v.month) << 22) |
-         (static_cast<uint64_t>(v.day) << 17) | (static_cast<uint64_t>(v.hour) << 12) |
-         (static_cast<uint64_t>(v.minute) << 6) | static_cast<uint64_t>(v.second);
-}
-
-DateTimeValue UnpackCalendar(uint64_t slot) {
-  return {static_cast<int>(slot >> 26),          static_cast<int>((slot >> 22) & 0xF),
-          static_cast<int>((slot >> 17) & 0x1F), static_cast<int>((slot >> 12) & 0x1F),
-          static_cast<int>((slot >> 6) & 0x3F),  static_cast<int>(slot & 0x3F)};
-}
-
 namespace {
 
 // What a column that is never NULL, or always, points to as its indicator.

@@ -71,8 +71,18 @@ ColumnUse FieldForColumn(const XSQLVAR& column, int position, Field* field);
 // column that FieldForColumn() refuses.
 std::string RefusedColumnMessage(const XSQLVAR& column);
 
-uint64_t PackCalendar(const DateTimeValue& value);
-DateTimeValue UnpackCalendar(uint64_t slot);
+// A date's and time's fields in a slot: the year from bit 26 up, then 4
+// bits of month, 5 of day, 5 of hour, 6 of minute, 6 of second.
+inline uint64_t PackCalendar(const DateTimeValue& v) {
+  return (static_cast<uint64_t>(v.year) << 26) | (static_cast<uint64_t>(v.month) << 22) |
+         (static_cast<uint64_t>(v.day) << 17) | (static_cast<uint64_t>(v.hour) << 12) |
+         (static_cast<uint64_t>(v.minute) << 6) | static_cast<uint64_t>(v.second);
+}
+inline DateTimeValue UnpackCalendar(uint64_t slot) {
+  return {static_cast<int>(slot >> 26),          static_cast<int>((slot >> 22) & 0xF),
+          static_cast<int>((slot >> 17) & 0x1F), static_cast<int>((slot >> 12) & 0x1F),
+          static_cast<int>((slot >> 6) & 0x3F),  static_cast<int>(slot & 0x3F)};
+}
 
 class RowCapture {
  public:

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kLengthBits = RecordCache::kLengthBits;
 // The least text room a block grows to.
 constexpr size_t kMinTextRoom = 4096;
 // A block starts with room for every row's text when that is at most this.
@@ -43,11 +42,6 @@ void RowBlock::GrowText(size_t room) {
   std::memcpy(text.get(), text_.get(), text_size_);
   text_ = std::move(text);
   text_capacity_ = capacity;
-}
-
-std::string_view RowBlock::Text(uint64_t slot) const {
-  size_t size = slot & ((uint64_t{1} << kLengthBits) - 1);
-  return std::string_view(text_.get() + (slot >> kLengthBits), size);
 }
 
 size_t RowBlock::bytes() const {

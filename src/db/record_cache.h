@@ -48,6 +48,9 @@ class SpillFile;
 
 class RowBlock {
  public:
+  // A text slot holds the text's position in its block above its size.
+  static constexpr int kSlotLengthBits = 16;
+
   RowBlock(size_t field_count, size_t rows, size_t text_capacity);
 
   // The rows it holds, numbered from 0.
@@ -56,7 +59,10 @@ class RowBlock {
   const uint64_t* Slots(size_t row) const { return slots_.get() + row * field_count_; }
   const uint8_t* Nulls(size_t row) const { return nulls_.get() + row * field_count_; }
   // The bytes a text slot names.
-  std::string_view Text(uint64_t slot) const;
+  std::string_view Text(uint64_t slot) const {
+    return std::string_view(text_.get() + (slot >> kSlotLengthBits),
+                            static_cast<size_t>(slot & ((uint64_t{1} << kSlotLengthBits) - 1)));
+  }
   // The memory it holds.
   size_t bytes() const;
 
@@ -81,8 +87,6 @@ class RecordCache {
   static constexpr size_t kRowsPerBlock = 1000;
   // A block takes no further row once its text passes this.
   static constexpr size_t kMaxTextPerBlock = size_t{4} << 20;
-  // A text slot holds the text's position in its block above its size.
-  static constexpr int kLengthBits = 16;
 
   RecordCache();
   ~RecordCache();
@@ -121,7 +125,7 @@ class RecordCache {
     const uint64_t position = block.text_size_;
     CopyText(block.text_.get() + position, data, size);
     block.text_size_ += size;
-    return (position << kLengthBits) | size;
+    return (position << RowBlock::kSlotLengthBits) | size;
   }
 
   size_t row_count() const { return row_count_; }

@@ -36,7 +36,7 @@ ResultExport::ResultExport(Query& query, const FormatSettings& settings,
       path_(output.result_path),
       file_(file),
       reads_blobs_(HasBlobColumns(query)),
-      formatter_(settings, output),
+      formatter_(query.fields(), settings, output),
       former_(
           [this](const RowBlock& block, size_t row, std::string* out,
                  const LineFormer::Spill& spill) {

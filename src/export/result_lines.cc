@@ -192,7 +192,8 @@ void LineFormer::WorkOnJobs() {
 void LineFormer::Form(const RowBlock& block, std::string* lines) const {
   for (size_t row = 0; row < block.size(); ++row) {
     form_row_(block, row, lines, no_spill_);
-    *lines += "\r\n";
+    lines->push_back('\r');
+    lines->push_back('\n');
   }
 }
 

@@ -1,17 +1,23 @@
 // A fetched row as one line of text: its values' texts joined by TAB.
 //
-// RowFormatter compiles the date and time patterns of the format settings
-// once; AppendRow() then appends a fetched row's line (without a line end)
-// for every row of a block the query handed over. Each value's text follows
-// its kind: integers in decimal, floats in the general 15-digit form, scaled
-// decimals exactly (128-bit integers too, with their scale), booleans as
-// TRUE or FALSE, dates with the short date pattern, times with the long time
-// pattern, date-times with both, text and blob content byte for byte (text
-// up to its first 0 byte). NULL is the output settings' null text, empty
-// unless set. With their escape switch, every value text's backslash, TAB,
-// LF, CR and byte 0 is written as \\, \t, \n, \r and \0; the null text stays
-// as it is. Without it values are neither quoted nor escaped. AppendHeader()
-// appends the line of the columns' names, escaped alike.
+// RowFormatter is made once the query is open: it compiles the date and time
+// patterns of the format settings and chooses a writer for each column of
+// the result. AppendRow() then appends a fetched row's line (without a line
+// end) for every row of a block the query handed over. Each value's text
+// follows its kind: integers in decimal, floats in the general 15-digit
+// form, scaled decimals exactly (128-bit integers too, with their scale),
+// booleans as TRUE or FALSE, dates with the short date pattern, times with
+// the long time pattern, date-times with both, text and blob content byte for
+// byte (text up to its first 0 byte). NULL is the output settings' null
+// text, empty unless set. With their escape switch, every value text's
+// backslash, TAB, LF, CR and byte 0 is written as \\, \t, \n, \r and \0; the
+// null text stays as it is. Without it values are neither quoted nor
+// escaped. AppendHeader() appends the line of the columns' names, escaped
+// alike.
+//
+// A row of a result without blobs, unescaped, is written into room reserved
+// once for the whole row, each value by its column's writer; a row with a
+// blob or with escaping goes value by value.
 //
 // Blob content is appended as it is read, one segment at a time; after each
 // one, `spill` (when given) may take the bytes *out holds so far, so a blob is
@@ -25,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "db/fields.h"
 #include "export/date_pattern.h"
@@ -38,20 +45,58 @@ class RowFormatter {
  public:
   using Spill = std::function<void(std::string* out)>;
 
-  RowFormatter(const FormatSettings& settings, const OutputSettings& output);
+  // `fields`: the open query's fields, in the order of every row's values.
+  RowFormatter(const std::vector<Field>& fields, const FormatSettings& settings,
+               const OutputSettings& output);
 
   void AppendHeader(const Query& query, std::string* out) const;
   void AppendRow(const Query& query, const RowBlock& block, size_t row, std::string* out,
                  const Spill& spill = nullptr) const;
 
  private:
+  // How a column's values are written, chosen when the query opens.
+  enum class Writer : uint8_t {
+    kText,
+    kInteger,
+    kFloat,
+    kScaled,
+    kDate,
+    kTime,
+    kDateTime,
+    kBoolean,
+    kInt128,
+    kBlob,
+    kNull,
+  };
+  struct Column {
+    Writer writer;
+    int scale;
+    // The most bytes its value's text takes, or its null text, with the TAB
+    // before it; for text, beside the text itself.
+    size_t room;
+  };
+  class BlobText;
+
+  // A row of a result without blobs, unescaped.
+  void WriteRow(const RowBlock& block, size_t row, std::string* out) const;
+  // Writes its values at `at`, which has room for them; returns their end.
+  char* WriteValues(const RowBlock& block, const uint64_t* slots, const uint8_t* nulls,
+                    char* at) const;
   void AppendValue(const Query& query, const RowBlock& block, const Field& field, uint64_t slot,
                    std::string* out, const Spill& spill) const;
 
+  std::vector<Field> fields_;
   char decimal_separator_;
   DateTimeForms forms_;
   std::string null_text_;
   bool escape_;
+  std::vector<Column> columns_;
+  // The text columns, whose room is their text's size.
+  std::vector<size_t> text_columns_;
+  // The room a row takes beside its texts.
+  size_t row_room_ = 0;
+  // Whether rows are written by WriteRow().
+  bool whole_rows_ = true;
 };
 
 #endif  // QELT_EXPORT_ROW_TEXT_H_
