@@ -37,13 +37,7 @@ ResultExport::ResultExport(Query& query, const FormatSettings& settings,
       file_(file),
       reads_blobs_(HasBlobColumns(query)),
       formatter_(query.fields(), settings, output),
-      former_(
-          [this](const RowBlock& block, size_t row, std::string* out,
-                 const LineFormer::Spill& spill) {
-            formatter_.AppendRow(query_, block, row, out, spill);
-          },
-          LineWorkers(reads_blobs_), [file](std::string_view bytes) { file->Append(bytes); },
-          reads_blobs_) {
+      former_(MakeFormer()) {
   file_->Begin(path_);
   if (output.header) {
     std::string header;
@@ -51,6 +45,25 @@ ResultExport::ResultExport(Query& query, const FormatSettings& settings,
     header += "\r\n";
     file_->Append(header);
   }
+}
+
+// With blob columns the calling thread forms each row, reading its blobs;
+// otherwise the workers form whole blocks of rows.
+LineFormer ResultExport::MakeFormer() {
+  LineFormer::Sink sink = [this](std::string_view bytes) { file_->Append(bytes); };
+  if (reads_blobs_) {
+    return LineFormer(
+        [this](const RowBlock& block, size_t row, std::string* out,
+               const LineFormer::Spill& spill) {
+          formatter_.AppendRow(query_, block, row, out, spill);
+        },
+        LineWorkers(true), std::move(sink), true);
+  }
+  return LineFormer(
+      [this](const RowBlock& block, std::string* lines) {
+        formatter_.AppendLines(query_, block, lines);
+      },
+      LineWorkers(false), std::move(sink));
 }
 
 void ResultExport::FetchRows() {

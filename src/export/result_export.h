@@ -50,6 +50,8 @@ class ResultExport {
   void Write();
 
  private:
+  LineFormer MakeFormer();
+
   Query& query_;
   const std::string path_;
   ResultFile* file_;

@@ -17,6 +17,15 @@ constexpr size_t kMaxBytesOnTheirWay = size_t{16} << 20;
 
 LineFormer::LineFormer(FormRow form_row, size_t workers, Sink sink, bool in_caller)
     : form_row_(std::move(form_row)), sink_(std::move(sink)), in_caller_(in_caller) {
+  Start(workers);
+}
+
+LineFormer::LineFormer(FormLines form_lines, size_t workers, Sink sink)
+    : form_lines_(std::move(form_lines)), sink_(std::move(sink)), in_caller_(false) {
+  Start(workers);
+}
+
+void LineFormer::Start(size_t workers) {
   spare_buffers_.reserve(workers + 1);
   threads_.reserve(workers);
   for (size_t i = 0; i < workers; ++i) {
@@ -190,6 +199,10 @@ void LineFormer::WorkOnJobs() {
 }
 
 void LineFormer::Form(const RowBlock& block, std::string* lines) const {
+  if (form_lines_) {
+    form_lines_(block, lines);
+    return;
+  }
   for (size_t row = 0; row < block.size(); ++row) {
     form_row_(block, row, lines, no_spill_);
     lines->push_back('\r');
@@ -209,6 +222,12 @@ void LineFormer::FormInCaller(const RowBlock& block) {
       KeepInOrder(std::current_exception());
     }
   };
+  if (form_lines_) {
+    form_lines_(block, &pending_);
+    spill(&pending_);
+    RaiseFailure();
+    return;
+  }
   for (size_t row = 0; row < block.size(); ++row) {
     form_row_(block, row, &pending_, spill);
     pending_ += "\r\n";

@@ -1,11 +1,14 @@
 // Every fetched row's line, formed block by block and handed on in row order.
 //
 //   LineFormer former(form_row, workers, sink, in_caller);
+//     or LineFormer former(form_lines, workers, sink);
 //   former.Add(block) ...      each block of rows, in order, as it is fetched
 //   former.Finish();           waits for the last line to reach the sink
 //
 // `form_row` appends one row's text, without its line end; the former puts
-// CR LF after each line. `sink` gets the bytes in row order, a block's lines
+// CR LF after each line. `form_lines` appends a whole block's lines, each
+// with its CR LF, so that it can take room for many rows at once; it is
+// called as form_row is without `in_caller`. `sink` gets the bytes in row order, a block's lines
 // or about 1 MiB at a time. Lines are formed by `workers` threads of their
 // own, so that the calling thread can go on fetching; only a few blocks (and
 // a few MiB of them) are on their way at any time, and Add() waits while that
@@ -54,9 +57,11 @@ class LineFormer {
   using Spill = std::function<void(std::string* out)>;
   using FormRow =
       std::function<void(const RowBlock& block, size_t row, std::string* out, const Spill& spill)>;
+  using FormLines = std::function<void(const RowBlock& block, std::string* lines)>;
   using Sink = std::function<void(std::string_view bytes)>;
 
   LineFormer(FormRow form_row, size_t workers, Sink sink, bool in_caller);
+  LineFormer(FormLines form_lines, size_t workers, Sink sink);
   ~LineFormer();
   LineFormer(const LineFormer&) = delete;
   LineFormer& operator=(const LineFormer&) = delete;
@@ -73,6 +78,8 @@ class LineFormer {
     std::string lines;
   };
 
+  // Starts the workers; with none, the calling thread does all.
+  void Start(size_t workers);
   void Work();
   void WorkOnJobs();
   void Form(const RowBlock& block, std::string* lines) const;
@@ -91,7 +98,9 @@ class LineFormer {
   // new one. Reusing them spares the page faults of fresh memory per block.
   std::string TakeBuffer();
 
+  // One of the two is set.
   const FormRow form_row_;
+  const FormLines form_lines_;
   const Sink sink_;
   const bool in_caller_;
   // Passed to form_row_ on the workers, where nothing is spilled.

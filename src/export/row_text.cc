@@ -38,8 +38,54 @@ size_t TextSlotSize(uint64_t slot) {
   return static_cast<size_t>(slot & ((uint64_t{1} << RowBlock::kSlotLengthBits) - 1));
 }
 
-// A row whose text takes at most this many bytes is written on the stack.
-constexpr size_t kStackRoom = 2048;
+// The room taken at a time for rows of a block.
+constexpr size_t kRoomStep = 1536;
+
+// Whether a word holds a byte 0.
+bool HasZeroByte(uint64_t word) {
+  return ((word - 0x0101010101010101) & ~word & 0x8080808080808080) != 0;
+}
+
+uint64_t WordAt(const char* at) {
+  uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+void PutWord(char* at, uint64_t word) { std::memcpy(at, &word, sizeof word); }
+
+// Writes a text up to its first byte 0. Most texts are short: from 8 to 32
+// bytes are read and written as overlapping words, without a call.
+char* WriteText(std::string_view text, char* out) {
+  const char* data = text.data();
+  const size_t size = text.size();
+  if (size >= 8 && size <= 16) {
+    const uint64_t head = WordAt(data);
+    const uint64_t tail = WordAt(data + size - 8);
+    if (!HasZeroByte(head) && !HasZeroByte(tail)) {
+      PutWord(out, head);
+      PutWord(out + size - 8, tail);
+      return out + size;
+    }
+  } else if (size > 16 && size <= 32) {
+    const uint64_t first = WordAt(data);
+    const uint64_t second = WordAt(data + 8);
+    const uint64_t third = WordAt(data + size - 16);
+    const uint64_t last = WordAt(data + size - 8);
+    if (!HasZeroByte(first) && !HasZeroByte(second) && !HasZeroByte(third) &&
+        !HasZeroByte(last)) {
+      PutWord(out, first);
+      PutWord(out + 8, second);
+      PutWord(out + size - 16, third);
+      PutWord(out + size - 8, last);
+      return out + size;
+    }
+  }
+  const void* zero = std::memchr(data, '\0', size);
+  const size_t shown = zero ? static_cast<size_t>(static_cast<const char*>(zero) - data) : size;
+  std::memcpy(out, data, shown);
+  return out + shown;
+}
 
 char* WriteBytes(const char* data, size_t size, char* out) {
   std::memcpy(out, data, size);
@@ -99,15 +145,15 @@ RowFormatter::RowFormatter(const std::vector<Field>& fields, const FormatSetting
         break;
       case ValueKind::kDate:
         column.writer = Writer::kDate;
-        column.room = forms_.date.max_size();
+        column.room = forms_.date.room();
         break;
       case ValueKind::kTime:
         column.writer = Writer::kTime;
-        column.room = forms_.time.max_size();
+        column.room = forms_.time.room();
         break;
       case ValueKind::kDateTime:
         column.writer = Writer::kDateTime;
-        column.room = forms_.date_time.max_size();
+        column.room = forms_.date_time.room();
         break;
       case ValueKind::kBoolean:
         column.writer = Writer::kBoolean;
@@ -139,14 +185,50 @@ void RowFormatter::AppendHeader(const Query& query, std::string* out) const {
   }
 }
 
-void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t row,
-                             std::string* out, const Spill& spill) const {
-  if (whole_rows_) {
-    WriteRow(block, row, out);
+void RowFormatter::AppendLines(const Query& query, const RowBlock& block,
+                               std::string* out) const {
+  const size_t rows = block.size();
+  if (!whole_rows_) {
+    for (size_t row = 0; row < rows; ++row) {
+      AppendRow(query, block, row, out);
+      out->push_back('\r');
+      out->push_back('\n');
+    }
     return;
   }
+  // Room is taken for several rows at once, each row's most with its line
+  // end, and what is left is given back after the last. The string fills
+  // new room with zeros first; in steps of less than 2 KiB that takes a few
+  // vector stores, in larger ones the C library's byte-wise string store.
+  const size_t line_room = row_room_ + 2;
+  size_t used = out->size();
+  for (size_t row = 0; row < rows; ++row) {
+    const uint64_t* slots = block.Slots(row);
+    size_t room = line_room;
+    for (size_t i : text_columns_) room += TextSlotSize(slots[i]);
+    if (out->size() - used < room) out->resize(used + std::max(room, kRoomStep));
+    char* const begin = &(*out)[0];
+    char* at = WriteValues(block, slots, block.Nulls(row), begin + used);
+    *at++ = '\r';
+    *at++ = '\n';
+    used = static_cast<size_t>(at - begin);
+  }
+  out->resize(used);
+}
+
+void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t row,
+                             std::string* out, const Spill& spill) const {
   const uint64_t* slots = block.Slots(row);
   const uint8_t* nulls = block.Nulls(row);
+  if (whole_rows_) {
+    size_t room = row_room_;
+    for (size_t i : text_columns_) room += TextSlotSize(slots[i]);
+    const size_t start = out->size();
+    out->resize(start + room);
+    char* end = WriteValues(block, slots, nulls, &(*out)[start]);
+    out->resize(static_cast<size_t>(end - out->data()));
+    return;
+  }
   for (size_t i = 0; i < fields_.size(); ++i) {
     if (i > 0) out->push_back('\t');
     if (nulls[i]) {
@@ -155,24 +237,6 @@ void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t r
       AppendValue(query, block, fields_[i], slots[i], out, spill);
     }
   }
-}
-
-void RowFormatter::WriteRow(const RowBlock& block, size_t row, std::string* out) const {
-  const uint64_t* slots = block.Slots(row);
-  const uint8_t* nulls = block.Nulls(row);
-  size_t room = row_room_;
-  for (size_t i : text_columns_) room += TextSlotSize(slots[i]);
-  // A row that fits goes through a buffer on the stack, which needs no
-  // filling beforehand as the string's own room would.
-  char buffer[kStackRoom];
-  if (room <= sizeof buffer) {
-    out->append(buffer, static_cast<size_t>(WriteValues(block, slots, nulls, buffer) - buffer));
-    return;
-  }
-  const size_t start = out->size();
-  out->resize(start + room);
-  char* end = WriteValues(block, slots, nulls, &(*out)[start]);
-  out->resize(static_cast<size_t>(end - out->data()));
 }
 
 char* RowFormatter::WriteValues(const RowBlock& block, const uint64_t* slots,
@@ -188,14 +252,7 @@ char* RowFormatter::WriteValues(const RowBlock& block, const uint64_t* slots,
     }
     const uint64_t slot = slots[i];
     switch (columns[i].writer) {
-      case Writer::kText: {
-        const std::string_view text = block.Text(slot);
-        const void* zero = std::memchr(text.data(), '\0', text.size());
-        const size_t size =
-            zero ? static_cast<size_t>(static_cast<const char*>(zero) - text.data()) : text.size();
-        at = WriteBytes(text.data(), size, at);
-        break;
-      }
+      case Writer::kText: at = WriteText(block.Text(slot), at); break;
       case Writer::kInteger: at = WriteIntegerText(static_cast<int64_t>(slot), at); break;
       case Writer::kFloat: {
         double value;
@@ -206,9 +263,9 @@ char* RowFormatter::WriteValues(const RowBlock& block, const uint64_t* slots,
       case Writer::kScaled:
         at = WriteScaledText(static_cast<int64_t>(slot), columns[i].scale, decimal_separator_, at);
         break;
-      case Writer::kDate: at = forms_.date.Write(UnpackCalendar(slot), at); break;
-      case Writer::kTime: at = forms_.time.Write(UnpackCalendar(slot), at); break;
-      case Writer::kDateTime: at = forms_.date_time.Write(UnpackCalendar(slot), at); break;
+      case Writer::kDate: at = forms_.date.WritePacked(slot, at); break;
+      case Writer::kTime: at = forms_.time.WritePacked(slot, at); break;
+      case Writer::kDateTime: at = forms_.date_time.WritePacked(slot, at); break;
       case Writer::kBoolean:
         at = slot != 0 ? WriteBytes("TRUE", 4, at) : WriteBytes("FALSE", 5, at);
         break;

@@ -52,6 +52,9 @@ class RowFormatter {
   void AppendHeader(const Query& query, std::string* out) const;
   void AppendRow(const Query& query, const RowBlock& block, size_t row, std::string* out,
                  const Spill& spill = nullptr) const;
+  // Appends the lines of every row of a block without blobs, each followed
+  // by CR LF.
+  void AppendLines(const Query& query, const RowBlock& block, std::string* out) const;
 
  private:
   // How a column's values are written, chosen when the query opens.
@@ -77,8 +80,6 @@ class RowFormatter {
   };
   class BlobText;
 
-  // A row of a result without blobs, unescaped.
-  void WriteRow(const RowBlock& block, size_t row, std::string* out) const;
   // Writes its values at `at`, which has room for them; returns their end.
   char* WriteValues(const RowBlock& block, const uint64_t* slots, const uint8_t* nulls,
                     char* at) const;
