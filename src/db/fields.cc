@@ -99,7 +99,8 @@ inline __attribute__((always_inline)) bool PackDate(const struct tm& t, uint64_t
   const auto year = static_cast<uint64_t>(int64_t{t.tm_year} + 1900);
   const auto month = uint64_t{static_cast<unsigned>(t.tm_mon)};  // from 0
   const auto day = static_cast<uint64_t>(int64_t{t.tm_mday});
-  *packed = (year << 26) | ((month + 1) << 22) | (day << 17);
+  *packed = (year << kCalendarBits[0].shift) | ((month + 1) << kCalendarBits[1].shift) |
+            (day << kCalendarBits[2].shift);
   const bool in_range = (year - 1 < 9999) & (month < 12);
   if (in_range & (day - 1 < kDays[month & 15])) return true;
   return in_range && month == 1 && day == 29 && IsLeapYear(static_cast<int64_t>(year));
@@ -110,7 +111,8 @@ inline __attribute__((always_inline)) bool PackTime(const struct tm& t, uint64_t
   const auto hour = uint64_t{static_cast<unsigned>(t.tm_hour)};
   const auto minute = uint64_t{static_cast<unsigned>(t.tm_min)};
   const auto second = uint64_t{static_cast<unsigned>(t.tm_sec)};
-  *packed = (hour << 12) | (minute << 6) | second;
+  *packed = (hour << kCalendarBits[3].shift) | (minute << kCalendarBits[4].shift) |
+            (second << kCalendarBits[5].shift);
   return (hour < 24) & (minute < 60) & (second < 60);
 }
 

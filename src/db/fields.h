@@ -71,17 +71,31 @@ ColumnUse FieldForColumn(const XSQLVAR& column, int position, Field* field);
 // column that FieldForColumn() refuses.
 std::string RefusedColumnMessage(const XSQLVAR& column);
 
-// A date's and time's fields in a slot: the year from bit 26 up, then 4
-// bits of month, 5 of day, 5 of hour, 6 of minute, 6 of second.
+// A date's and time's fields in a slot, each at its lowest bit with its
+// width: the year from bit 26 up, then 4 bits of month, 5 of day, 5 of hour,
+// 6 of minute, 6 of second. In the order of DateTimeValue's fields.
+struct CalendarBits {
+  int shift;
+  int width;
+};
+constexpr CalendarBits kCalendarBits[] = {{26, 38}, {22, 4}, {17, 5}, {12, 5}, {6, 6}, {0, 6}};
+
 inline uint64_t PackCalendar(const DateTimeValue& v) {
-  return (static_cast<uint64_t>(v.year) << 26) | (static_cast<uint64_t>(v.month) << 22) |
-         (static_cast<uint64_t>(v.day) << 17) | (static_cast<uint64_t>(v.hour) << 12) |
-         (static_cast<uint64_t>(v.minute) << 6) | static_cast<uint64_t>(v.second);
+  return (static_cast<uint64_t>(v.year) << kCalendarBits[0].shift) |
+         (static_cast<uint64_t>(v.month) << kCalendarBits[1].shift) |
+         (static_cast<uint64_t>(v.day) << kCalendarBits[2].shift) |
+         (static_cast<uint64_t>(v.hour) << kCalendarBits[3].shift) |
+         (static_cast<uint64_t>(v.minute) << kCalendarBits[4].shift) |
+         (static_cast<uint64_t>(v.second) << kCalendarBits[5].shift);
+}
+// The field `index` (0 for the year to 5 for the second) of a packed slot.
+inline int CalendarField(uint64_t slot, int index) {
+  const CalendarBits bits = kCalendarBits[index];
+  return static_cast<int>((slot >> bits.shift) & ((uint64_t{1} << bits.width) - 1));
 }
 inline DateTimeValue UnpackCalendar(uint64_t slot) {
-  return {static_cast<int>(slot >> 26),          static_cast<int>((slot >> 22) & 0xF),
-          static_cast<int>((slot >> 17) & 0x1F), static_cast<int>((slot >> 12) & 0x1F),
-          static_cast<int>((slot >> 6) & 0x3F),  static_cast<int>(slot & 0x3F)};
+  return {CalendarField(slot, 0), CalendarField(slot, 1), CalendarField(slot, 2),
+          CalendarField(slot, 3), CalendarField(slot, 4), CalendarField(slot, 5)};
 }
 
 class RowCapture {

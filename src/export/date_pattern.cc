@@ -2,6 +2,7 @@
 
 #include "base/ascii.h"
 #include "base/decimal_digits.h"
+#include "db/fields.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +13,9 @@ namespace {
 
 // One application's output is cut after this many bytes.
 constexpr size_t kMaxOutput = 256;
+// The bytes 0 after each text of a pattern's pieces, and so the most bytes
+// Write() writes past the text's end.
+constexpr size_t kTextPadding = 16;
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
@@ -70,9 +74,19 @@ class DatePattern::Room {
 
   bool Full() const { return false; }
   void Push(char c) { *at_++ = c; }
-  void Append(const std::string& text) {
-    std::memcpy(at_, text.data(), text.size());
-    at_ += text.size();
+  // A text of texts_, followed there by kTextPadding bytes: a short one is
+  // copied as 16 bytes, the rest of them scratch.
+  void Text(const char* text, size_t size) {
+    if (size <= kTextPadding) {
+      std::memcpy(at_, text, kTextPadding);
+    } else {
+      std::memcpy(at_, text, size);
+    }
+    at_ += size;
+  }
+  void Name(const std::string& name) {
+    std::memcpy(at_, name.data(), name.size());
+    at_ += name.size();
   }
   // Days, months, hours, minutes, seconds and years in their range are the
   // common case: written without a call.
@@ -105,21 +119,50 @@ class DatePattern::CutText {
   void Push(char c) {
     if (size_ < kMaxOutput) data_[size_++] = c;
   }
-  void Append(const char* text, size_t length) {
+  void Text(const char* text, size_t length) {
     length = std::min(length, kMaxOutput - size_);
     std::memcpy(data_ + size_, text, length);
     size_ += length;
   }
-  void Append(const std::string& text) { Append(text.data(), text.size()); }
+  void Name(const std::string& name) { Text(name.data(), name.size()); }
   void Number(int value, int width, const Piece& piece) {
     char text[16];
-    Append(text, GeneralNumber(value, width, text));
+    Text(text, GeneralNumber(value, width, text));
     if (piece.suffix) Push(piece.c);
   }
 
  private:
   char data_[kMaxOutput];
   size_t size_ = 0;
+};
+
+// The fields of a value as given.
+class DatePattern::GivenValue {
+ public:
+  explicit GivenValue(const DateTimeValue& value) : value_(value) {}
+  int Field(const Piece& piece) const { return Field(piece.field); }
+  int Field(int index) const {
+    static constexpr int DateTimeValue::*kFields[] = {
+        &DateTimeValue::year, &DateTimeValue::month,  &DateTimeValue::day,
+        &DateTimeValue::hour, &DateTimeValue::minute, &DateTimeValue::second};
+    return value_.*kFields[index];
+  }
+
+ private:
+  const DateTimeValue& value_;
+};
+
+// The fields of a packed value, taken out only where a piece needs them.
+class DatePattern::PackedValue {
+ public:
+  explicit PackedValue(uint64_t packed) : packed_(packed) {}
+  int Field(const Piece& piece) const {
+    return static_cast<int>((packed_ >> piece.shift) & piece.mask);
+  }
+  int Field(int index) const { return CalendarField(packed_, index); }
+
+ private:
+  uint64_t packed_;
 };
 
 namespace {
@@ -159,7 +202,7 @@ DatePattern::DatePattern(const std::string& pattern, const FormatSettings& setti
     }
   }
   cut_ = most > kMaxOutput;
-  max_size_ = std::min(most, kMaxOutput);
+  room_ = std::min(most, kMaxOutput) + kTextPadding;
 }
 
 DatePattern::Elements DatePattern::Flatten(const Elements& elements) const {
@@ -224,25 +267,35 @@ size_t DatePattern::MaxSize(const Element& element) const {
 namespace {
 
 // The places of the fields in DateTimeValue, as Apply() lists them.
-enum Field : uint8_t { kYearField, kMonthField, kDayField, kHourField, kMinuteField, kSecondField };
+enum CalendarIndex : uint8_t { kYearField, kMonthField, kDayField, kHourField, kMinuteField, kSecondField };
 
 }  // namespace
 
+DatePattern::TextRef DatePattern::AddText(const std::string& text) {
+  const TextRef ref{static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(text.size())};
+  texts_ += text;
+  texts_.append(kTextPadding, '\0');
+  return ref;
+}
+
 void DatePattern::AddPiece(const Element& element, size_t join_from) {
-  if (element.kind == Kind::kLiteral && element.text.size() == 1 && pieces_.size() > join_from) {
+  if (element.kind == Kind::kLiteral && element.text.size() == 1 && !pieces_.empty()) {
     Piece& last = pieces_.back();
     const bool number = last.op == Op::kNumber1 || last.op == Op::kNumber2 ||
                         last.op == Op::kNumber4 || last.op == Op::kYearOfCentury ||
                         last.op == Op::kHour12;
-    if (number && !last.suffix) {
+    // The first byte of what a kIfTime skips, or a byte after a number.
+    if (!last.suffix && (last.op == Op::kIfTime || (number && pieces_.size() > join_from))) {
       last.c = element.text[0];
       last.suffix = true;
       return;
     }
   }
-  Piece piece{Op::kChar, 0, static_cast<uint8_t>(element.width), '\0', false, 0, 0};
-  auto number = [&piece](Field field, int width) {
+  Piece piece{Op::kChar, 0, 0, static_cast<uint8_t>(element.width), '\0', false, 0, 0, {}, {}};
+  auto number = [&piece](CalendarIndex field, int width) {
     piece.field = field;
+    piece.shift = static_cast<uint8_t>(kCalendarBits[field].shift);
+    piece.mask = (uint64_t{1} << kCalendarBits[field].width) - 1;
     piece.op = width == 1 ? Op::kNumber1 : width == 2 ? Op::kNumber2 : Op::kNumber4;
   };
   switch (element.kind) {
@@ -251,15 +304,13 @@ void DatePattern::AddPiece(const Element& element, size_t join_from) {
         piece.c = element.text[0];
       } else {
         piece.op = Op::kText;
-        piece.text = static_cast<uint16_t>(texts_.size());
-        texts_.push_back(element.text);
+        piece.text = AddText(element.text);
       }
       break;
     case Kind::kMarker:
       piece.op = Op::kMarker;
-      piece.text = static_cast<uint16_t>(texts_.size());
-      texts_.push_back(element.text);
-      texts_.push_back(element.other_text);
+      piece.text = AddText(element.text);
+      piece.other = AddText(element.other_text);
       break;
     case Kind::kDay: number(kDayField, element.width); break;
     case Kind::kMonth: number(kMonthField, element.width); break;
@@ -403,53 +454,65 @@ DatePattern::Elements DatePattern::Compile(const std::string& pattern, bool top_
   return elements;
 }
 
-// Inline in Write(), so that the room's pointer stays in a register.
-template <typename Out>
-inline __attribute__((always_inline)) void DatePattern::Apply(const DateTimeValue& value,
+// Inline in WriteValue(), so that the room's pointer stays in a register.
+template <typename Out, typename Value>
+inline __attribute__((always_inline)) void DatePattern::Apply(const Value& value,
                                                               Out* out) const {
-  const int fields[] = {value.year, value.month, value.day, value.hour, value.minute, value.second};
+  const char* const texts = texts_.data();
   const Piece* const end = pieces_.data() + pieces_.size();
   for (const Piece* piece = pieces_.data(); piece != end; ++piece) {
     // What lies past the cut is not worth making.
     if (out->Full()) return;
     switch (piece->op) {
       case Op::kChar: out->Push(piece->c); break;
-      case Op::kText: out->Append(texts_[piece->text]); break;
-      case Op::kNumber1: out->Number(fields[piece->field], 1, *piece); break;
-      case Op::kNumber2: out->Number(fields[piece->field], 2, *piece); break;
-      case Op::kNumber4: out->Number(fields[piece->field], 4, *piece); break;
-      case Op::kYearOfCentury: out->Number(value.year % 100, 2, *piece); break;
-      case Op::kHour12:
-        out->Number(value.hour % 12 == 0 ? 12 : value.hour % 12, piece->width, *piece);
+      case Op::kText: out->Text(texts + piece->text.at, piece->text.size); break;
+      case Op::kNumber1: out->Number(value.Field(*piece), 1, *piece); break;
+      case Op::kNumber2: out->Number(value.Field(*piece), 2, *piece); break;
+      case Op::kNumber4: out->Number(value.Field(*piece), 4, *piece); break;
+      case Op::kYearOfCentury: out->Number(value.Field(kYearField) % 100, 2, *piece); break;
+      case Op::kHour12: {
+        const int hour = value.Field(kHourField) % 12;
+        out->Number(hour == 0 ? 12 : hour, piece->width, *piece);
         break;
-      case Op::kMarker: out->Append(texts_[piece->text + (value.hour < 12 ? 0 : 1)]); break;
+      }
+      case Op::kMarker: {
+        const TextRef text = value.Field(kHourField) < 12 ? piece->text : piece->other;
+        out->Text(texts + text.at, text.size);
+        break;
+      }
       case Op::kShortDayName:
-      case Op::kLongDayName:
-        if (ValidMonth(value.month)) {
-          int weekday = DayOfWeek(value.year, value.month, value.day);
-          out->Append(piece->op == Op::kShortDayName ? settings_.short_day_names[weekday]
-                                                     : settings_.long_day_names[weekday]);
+      case Op::kLongDayName: {
+        const int month = value.Field(kMonthField);
+        if (ValidMonth(month)) {
+          const int weekday = DayOfWeek(value.Field(kYearField), month, value.Field(kDayField));
+          out->Name(piece->op == Op::kShortDayName ? settings_.short_day_names[weekday]
+                                                   : settings_.long_day_names[weekday]);
         }
         break;
+      }
       case Op::kShortMonthName:
-        if (ValidMonth(value.month)) out->Append(settings_.short_month_names[value.month - 1]);
+      case Op::kLongMonthName: {
+        const int month = value.Field(kMonthField);
+        if (ValidMonth(month)) {
+          out->Name(piece->op == Op::kShortMonthName ? settings_.short_month_names[month - 1]
+                                                     : settings_.long_month_names[month - 1]);
+        }
         break;
-      case Op::kLongMonthName:
-        if (ValidMonth(value.month)) out->Append(settings_.long_month_names[value.month - 1]);
-        break;
+      }
       case Op::kIfTime:
-        if (value.hour == 0 && value.minute == 0 && value.second == 0) piece += piece->skip;
+        if (value.Field(kHourField) == 0 && value.Field(kMinuteField) == 0 &&
+            value.Field(kSecondField) == 0) {
+          piece += piece->skip;
+        } else if (piece->suffix) {
+          out->Push(piece->c);
+        }
         break;
     }
   }
 }
 
-void DatePattern::Append(const DateTimeValue& value, std::string* out) const {
-  char text[kMaxOutput];
-  out->append(text, static_cast<size_t>(Write(value, text) - text));
-}
-
-char* DatePattern::Write(const DateTimeValue& value, char* out) const {
+template <typename Value>
+char* DatePattern::WriteValue(const Value& value, char* out) const {
   if (!cut_) {
     Room room(out);
     Apply(value, &room);
@@ -459,6 +522,19 @@ char* DatePattern::Write(const DateTimeValue& value, char* out) const {
   Apply(value, &text);
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
+}
+
+void DatePattern::Append(const DateTimeValue& value, std::string* out) const {
+  char text[kMaxOutput + kTextPadding];
+  out->append(text, static_cast<size_t>(Write(value, text) - text));
+}
+
+char* DatePattern::Write(const DateTimeValue& value, char* out) const {
+  return WriteValue(GivenValue(value), out);
+}
+
+char* DatePattern::WritePacked(uint64_t packed, char* out) const {
+  return WriteValue(PackedValue(packed), out);
 }
 
 namespace {

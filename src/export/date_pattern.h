@@ -9,7 +9,7 @@
 //
 //   DateTimeForms forms(settings);               // once
 //   forms.date_time.Append(value, &line);        // per value, or
-//   end = forms.date_time.Write(value, room);    // into room for max_size() bytes
+//   end = forms.date_time.Write(value, at);      // into room for room() bytes
 //
 // The pattern language, letters matched without regard to case, a run of the
 // same letter being one element:
@@ -70,11 +70,14 @@ class DatePattern {
   // Appends the value's text to *out.
   void Append(const DateTimeValue& value, std::string* out) const;
 
-  // The most bytes a value's text takes, whatever the value: at most 256.
-  size_t max_size() const { return max_size_; }
-  // Writes the value's text at `out`, which has room for max_size() bytes,
-  // and returns its end.
+  // The room Write() needs, whatever the value: the most bytes a value's
+  // text takes (at most 256) and a few it may write past the text's end.
+  size_t room() const { return room_; }
+  // Writes the value's text at `out`, which has room() bytes, and returns
+  // its end.
   char* Write(const DateTimeValue& value, char* out) const;
+  // The same for a value packed as PackCalendar() packs it.
+  char* WritePacked(uint64_t packed, char* out) const;
 
  private:
   enum class Kind {
@@ -107,33 +110,45 @@ class DatePattern {
   };
   using Elements = std::vector<Element>;
   // What a piece writes, a field given by its place in DateTimeValue. A
-  // number with `suffix` is followed by the byte `c`.
+  // number with `suffix` is followed by the byte `c`, and so is a kIfTime
+  // whose pieces are written.
   enum class Op : uint8_t {
-    kChar,        // the byte `c`
-    kText,        // texts_[text]
-    kNumber1,     // the field without a leading zero
-    kNumber2,     // the field in two digits at least
-    kNumber4,     // the field in four digits at least
+    kChar,  // the byte `c`
+    kText,  // the text `text`
+    kNumber1,  // the field without a leading zero
+    kNumber2,  // the field in two digits at least
+    kNumber4,  // the field in four digits at least
     kYearOfCentury,
     kHour12,  // `width` 1 or 2
-    kMarker,  // texts_[text] before noon, texts_[text + 1] after
+    kMarker,  // the text `text` before noon, `other` after
     kShortDayName,
     kLongDayName,
     kShortMonthName,
     kLongMonthName,
     kIfTime,  // the next `skip` pieces only when the time is not 00:00:00
   };
+  // A piece's text: its place in texts_ and its size.
+  struct TextRef {
+    uint32_t at;
+    uint32_t size;
+  };
   struct Piece {
     Op op;
     uint8_t field;
+    // Where a packed value holds the field.
+    uint8_t shift;
     uint8_t width;
     char c;
     bool suffix;
     uint16_t skip;
-    uint16_t text;
+    uint64_t mask;
+    TextRef text;
+    TextRef other;
   };
   class Room;
   class CutText;
+  class GivenValue;
+  class PackedValue;
 
   Elements Compile(const std::string& pattern, bool top_level) const;
   // The pieces of the compiled top-level pattern, the expansions spelled
@@ -141,19 +156,23 @@ class DatePattern {
   Elements Flatten(const Elements& elements) const;
   // The most bytes an element of Flatten() writes.
   size_t MaxSize(const Element& element) const;
-  // Appends the piece for an element of Flatten(); a byte after a number
-  // joins the number's piece, unless the number's piece lies before
-  // `join_from`.
+  // Appends the piece for an element of Flatten(); a byte after a number or
+  // a kIfTime joins that piece, unless it lies before `join_from`.
   void AddPiece(const Element& element, size_t join_from);
-  template <typename Out>
-  void Apply(const DateTimeValue& value, Out* out) const;
+  TextRef AddText(const std::string& text);
+  template <typename Value>
+  char* WriteValue(const Value& value, char* out) const;
+  template <typename Out, typename Value>
+  void Apply(const Value& value, Out* out) const;
 
   FormatSettings settings_;
   std::vector<Piece> pieces_;
-  std::vector<std::string> texts_;
+  // The pieces' texts, each followed by bytes 0 so that a short one can be
+  // read as a whole word.
+  std::string texts_;
   // Whether the pieces' text can pass 256 bytes, where it is cut.
   bool cut_ = false;
-  size_t max_size_ = 0;
+  size_t room_ = 0;
 };
 
 // The settings file's keys that give a pattern.
