@@ -38,6 +38,8 @@ size_t TextSlotSize(uint64_t slot) {
   return static_cast<size_t>(slot & ((uint64_t{1} << RowBlock::kSlotLengthBits) - 1));
 }
 
+// The most room a value beside a blob is written into on the stack.
+constexpr size_t kValueRoom = 320;
 // The room taken at a time for rows of a block.
 constexpr size_t kRoomStep = 1536;
 
@@ -94,16 +96,21 @@ char* WriteBytes(const char* data, size_t size, char* out) {
 
 }  // namespace
 
-// Takes a blob's segments into the line, each escaped as it comes, before
-// `spill` may take it.
+// Takes a blob's segments straight into the line, each escaped as it comes,
+// before `spill` may take it.
 class RowFormatter::BlobText : public BlobSegmentTaker {
  public:
   BlobText(bool escape, std::string* out, const Spill& spill)
       : escape_(escape), out_(out), spill_(spill) {}
-  void Take(const char* data, size_t size) override {
-    const size_t start = out_->size();
-    out_->append(data, size);
-    if (escape_) EscapeFrom(start, out_);
+  char* Room(size_t size) override {
+    start_ = out_->size();
+    out_->resize(start_ + size);
+    return &(*out_)[start_];
+  }
+  void Took(size_t size) override {
+    out_->resize(start_ + size);
+    if (size == 0) return;
+    if (escape_) EscapeFrom(start_, out_);
     if (spill_) spill_(out_);
   }
 
@@ -111,6 +118,7 @@ class RowFormatter::BlobText : public BlobSegmentTaker {
   const bool escape_;
   std::string* const out_;
   const Spill& spill_;
+  size_t start_ = 0;
 };
 
 RowFormatter::RowFormatter(const std::vector<Field>& fields, const FormatSettings& settings,
@@ -231,12 +239,45 @@ void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t r
   }
   for (size_t i = 0; i < fields_.size(); ++i) {
     if (i > 0) out->push_back('\t');
+    const Column& column = columns_[i];
     if (nulls[i]) {
       out->append(null_text_);
+    } else if (!escape_ && column.writer != Writer::kBlob &&
+               column.room + (column.writer == Writer::kText ? TextSlotSize(slots[i]) : 0) <=
+                   kValueRoom) {
+      // A value beside a blob, written as in a whole row.
+      char text[kValueRoom];
+      out->append(text, static_cast<size_t>(WriteValue(column, block, slots[i], text) - text));
     } else {
       AppendValue(query, block, fields_[i], slots[i], out, spill);
     }
   }
+}
+
+inline char* RowFormatter::WriteValue(const Column& column, const RowBlock& block, uint64_t slot,
+                                      char* at) const {
+  switch (column.writer) {
+    case Writer::kText: return WriteText(block.Text(slot), at);
+    case Writer::kInteger: return WriteIntegerText(static_cast<int64_t>(slot), at);
+    case Writer::kFloat: {
+      double value;
+      std::memcpy(&value, &slot, sizeof value);
+      return WriteFloatText(value, decimal_separator_, at);
+    }
+    case Writer::kScaled:
+      return WriteScaledText(static_cast<int64_t>(slot), column.scale, decimal_separator_, at);
+    case Writer::kDate: return forms_.date.WritePacked(slot, at);
+    case Writer::kTime: return forms_.time.WritePacked(slot, at);
+    case Writer::kDateTime: return forms_.date_time.WritePacked(slot, at);
+    case Writer::kBoolean:
+      return slot != 0 ? WriteBytes("TRUE", 4, at) : WriteBytes("FALSE", 5, at);
+    case Writer::kInt128:
+      return WriteInt128Text(block.Text(slot).data(), column.scale, decimal_separator_, at);
+    case Writer::kBlob:  // never here: blobs are read value by value
+    case Writer::kNull:  // never reached: every value is NULL
+      break;
+  }
+  return at;
 }
 
 char* RowFormatter::WriteValues(const RowBlock& block, const uint64_t* slots,
@@ -250,32 +291,7 @@ char* RowFormatter::WriteValues(const RowBlock& block, const uint64_t* slots,
       *at++ = '\t';
       continue;
     }
-    const uint64_t slot = slots[i];
-    switch (columns[i].writer) {
-      case Writer::kText: at = WriteText(block.Text(slot), at); break;
-      case Writer::kInteger: at = WriteIntegerText(static_cast<int64_t>(slot), at); break;
-      case Writer::kFloat: {
-        double value;
-        std::memcpy(&value, &slot, sizeof value);
-        at = WriteFloatText(value, decimal_separator_, at);
-        break;
-      }
-      case Writer::kScaled:
-        at = WriteScaledText(static_cast<int64_t>(slot), columns[i].scale, decimal_separator_, at);
-        break;
-      case Writer::kDate: at = forms_.date.WritePacked(slot, at); break;
-      case Writer::kTime: at = forms_.time.WritePacked(slot, at); break;
-      case Writer::kDateTime: at = forms_.date_time.WritePacked(slot, at); break;
-      case Writer::kBoolean:
-        at = slot != 0 ? WriteBytes("TRUE", 4, at) : WriteBytes("FALSE", 5, at);
-        break;
-      case Writer::kInt128:
-        at = WriteInt128Text(block.Text(slot).data(), columns[i].scale, decimal_separator_, at);
-        break;
-      case Writer::kBlob:  // never here: rows with blobs go value by value
-      case Writer::kNull:  // never reached: every value is NULL
-        break;
-    }
+    at = WriteValue(columns[i], block, slots[i], at);
     *at++ = '\t';
   }
   return count == 0 ? at : at - 1;

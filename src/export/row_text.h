@@ -80,7 +80,9 @@ class RowFormatter {
   };
   class BlobText;
 
-  // Writes its values at `at`, which has room for them; returns their end.
+  // Writes a value at `at`, which has room for it; returns its end.
+  char* WriteValue(const Column& column, const RowBlock& block, uint64_t slot, char* at) const;
+  // Writes a row's values at `at`, which has room for them; returns their end.
   char* WriteValues(const RowBlock& block, const uint64_t* slots, const uint8_t* nulls,
                     char* at) const;
   void AppendValue(const Query& query, const RowBlock& block, const Field& field, uint64_t slot,
