@@ -60,10 +60,17 @@ void LineFormer::KeepInOrder(std::exception_ptr failure) {
   // the first one.
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return failure_ || handed_on_ == added_; });
-  if (!failure_) failure_ = failure;
+  if (!failure_) SetFailure(failure);
+}
+
+void LineFormer::SetFailure(std::exception_ptr failure) {
+  failure_ = failure;
+  failed_.store(true, std::memory_order_release);
 }
 
 void LineFormer::RaiseFailure() {
+  // Asked after every row the caller forms: the flag spares the lock.
+  if (!failed_.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> lock(mutex_);
   if (failure_) std::rethrow_exception(failure_);
 }
@@ -141,7 +148,7 @@ void LineFormer::Work() {
   } catch (...) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!failure_) failure_ = std::current_exception();
+      if (!failure_) SetFailure(std::current_exception());
     }
     changed_.notify_all();
   }
@@ -174,7 +181,7 @@ void LineFormer::WorkOnJobs() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return stopping_ || handed_on_ == job.number; });
     if (stopping_) return;
-    if (failed && !failure_) failure_ = failed;
+    if (failed && !failure_) SetFailure(failed);
     if (!failure_) {
       lock.unlock();
       try {
@@ -183,7 +190,7 @@ void LineFormer::WorkOnJobs() {
         failed = std::current_exception();
       }
       lock.lock();
-      if (failed && !failure_) failure_ = failed;
+      if (failed && !failure_) SetFailure(failed);
     }
     ++handed_on_;
     bytes_on_their_way_ -= job.bytes;
@@ -230,7 +237,8 @@ void LineFormer::FormInCaller(const RowBlock& block) {
   }
   for (size_t row = 0; row < block.size(); ++row) {
     form_row_(block, row, &pending_, spill);
-    pending_ += "\r\n";
+    pending_.push_back('\r');
+    pending_.push_back('\n');
     spill(&pending_);
     RaiseFailure();
   }

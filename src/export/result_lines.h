@@ -37,6 +37,7 @@
 #ifndef QELT_EXPORT_RESULT_LINES_H_
 #define QELT_EXPORT_RESULT_LINES_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -92,6 +93,8 @@ class LineFormer {
   // Keeps a failure of the calling thread, unless one of the lines handed
   // on before it fails first.
   void KeepInOrder(std::exception_ptr failure);
+  // Keeps the first failure; the mutex is held.
+  void SetFailure(std::exception_ptr failure);
   void RaiseFailure();
   void Stop();
   // A buffer for lines: one whose lines went to the sink, with its room, or a
@@ -114,6 +117,8 @@ class LineFormer {
   size_t bytes_on_their_way_ = 0;
   bool stopping_ = false;
   std::exception_ptr failure_;
+  // Set with failure_, read without the mutex.
+  std::atomic<bool> failed_{false};
   std::vector<std::thread> threads_;
   // Emptied buffers of at most a few MiB, one for each thread and the caller.
   // Their room is reserved before the threads start, so keeping one never
