@@ -254,8 +254,11 @@ void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t r
   }
 }
 
-inline char* RowFormatter::WriteValue(const Column& column, const RowBlock& block, uint64_t slot,
-                                      char* at) const {
+// Inline in the loops over a row's values, where it is chosen by column.
+inline __attribute__((always_inline)) char* RowFormatter::WriteValue(const Column& column,
+                                                                    const RowBlock& block,
+                                                                    uint64_t slot,
+                                                                    char* at) const {
   switch (column.writer) {
     case Writer::kText: return WriteText(block.Text(slot), at);
     case Writer::kInteger: return WriteIntegerText(static_cast<int64_t>(slot), at);
