@@ -507,6 +507,8 @@ inline __attribute__((always_inline)) void DatePattern::Apply(const Value& value
           out->Push(piece->c);
         }
         break;
+      default:  // every piece has one of the ops above
+        __builtin_unreachable();
     }
   }
 }

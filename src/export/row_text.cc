@@ -279,6 +279,8 @@ inline __attribute__((always_inline)) char* RowFormatter::WriteValue(const Colum
     case Writer::kBlob:  // never here: blobs are read value by value
     case Writer::kNull:  // never reached: every value is NULL
       break;
+    default:  // every column has one of the writers above
+      __builtin_unreachable();
   }
   return at;
 }
