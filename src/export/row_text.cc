@@ -228,15 +228,6 @@ void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t r
                              std::string* out, const Spill& spill) const {
   const uint64_t* slots = block.Slots(row);
   const uint8_t* nulls = block.Nulls(row);
-  if (whole_rows_) {
-    size_t room = row_room_;
-    for (size_t i : text_columns_) room += TextSlotSize(slots[i]);
-    const size_t start = out->size();
-    out->resize(start + room);
-    char* end = WriteValues(block, slots, nulls, &(*out)[start]);
-    out->resize(static_cast<size_t>(end - out->data()));
-    return;
-  }
   for (size_t i = 0; i < fields_.size(); ++i) {
     if (i > 0) out->push_back('\t');
     const Column& column = columns_[i];

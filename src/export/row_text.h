@@ -2,8 +2,10 @@
 //
 // RowFormatter is made once the query is open: it compiles the date and time
 // patterns of the format settings and chooses a writer for each column of
-// the result. AppendRow() then appends a fetched row's line (without a line
-// end) for every row of a block the query handed over. Each value's text
+// the result. AppendLines() then appends the lines of a block of rows the
+// query handed over, each with its CR LF, where the result has no blob
+// column; AppendRow() appends one row's line (without a line end) of a
+// result with blobs, reading them. Each value's text
 // follows its kind: integers in decimal, floats in the general 15-digit
 // form, scaled decimals exactly (128-bit integers too, with their scale),
 // booleans as TRUE or FALSE, dates with the short date pattern, times with
@@ -15,9 +17,10 @@
 // escaped. AppendHeader() appends the line of the columns' names, escaped
 // alike.
 //
-// A row of a result without blobs, unescaped, is written into room reserved
-// once for the whole row, each value by its column's writer; a row with a
-// blob or with escaping goes value by value.
+// The rows of a result without blobs, unescaped, are written into room
+// reserved for several rows at once, each value by its column's writer
+// through a pointer; a row with a blob or with escaping goes value by value,
+// the values beside a blob by the same writers.
 //
 // Blob content is appended as it is read, one segment at a time; after each
 // one, `spill` (when given) may take the bytes *out holds so far, so a blob is
@@ -50,10 +53,11 @@ class RowFormatter {
                const OutputSettings& output);
 
   void AppendHeader(const Query& query, std::string* out) const;
+  // A row of a result with blob columns.
   void AppendRow(const Query& query, const RowBlock& block, size_t row, std::string* out,
                  const Spill& spill = nullptr) const;
-  // Appends the lines of every row of a block without blobs, each followed
-  // by CR LF.
+  // The lines of every row of a block of a result without blob columns,
+  // each followed by CR LF.
   void AppendLines(const Query& query, const RowBlock& block, std::string* out) const;
 
  private:
@@ -98,7 +102,8 @@ class RowFormatter {
   std::vector<size_t> text_columns_;
   // The room a row takes beside its texts.
   size_t row_room_ = 0;
-  // Whether rows are written by WriteRow().
+  // Whether AppendLines() writes whole rows through the writers: without
+  // blob columns and unescaped.
   bool whole_rows_ = true;
 };
 
