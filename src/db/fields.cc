@@ -323,7 +323,9 @@ void RowCapture::Capture(RecordCache* cache, uint64_t* slots, uint8_t* nulls) co
           decode_date_(reinterpret_cast<const ISC_QUAD*>(s.data), &t);
           uint64_t date;
           uint64_t time;
-          if (!(PackDate(t, &date) & PackTime(t, &time))) RaiseInvalidConversion();
+          const bool valid_date = PackDate(t, &date);
+          const bool valid_time = PackTime(t, &time);
+          if (!valid_date || !valid_time) RaiseInvalidConversion();
           slot = date | time;
           break;
         }
