@@ -25,6 +25,9 @@ LineFormer::LineFormer(FormLines form_lines, size_t workers, Sink sink)
   Start(workers);
 }
 
+// The workers keep the ordinary priority: at the lowest one (SCHED_IDLE) they
+// waited behind every other process of a busy machine, and the fetching
+// waited for them, so that a whole export took longer.
 void LineFormer::Start(size_t workers) {
   spare_buffers_.reserve(workers + 1);
   threads_.reserve(workers);
