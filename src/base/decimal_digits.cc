@@ -75,8 +75,8 @@ bool ExpandExactly(double magnitude, uint64_t* digits, int* exponent) {
     return false;
   }
   const int row = binary_exponent - kLeastBinaryExponent;
-  int decimal_exponent = kDecimalExponents.exponent[row] +
-                         (mantissa >= kDecimalExponents.next_from[row] ? 1 : 0);
+  int decimal_exponent =
+      kDecimalExponents.exponent[row] + (mantissa >= kDecimalExponents.next_from[row] ? 1 : 0);
   // The 18 digits: the value times 10^k lies from 10^17 to below 10^18.
   const int k = kExpansionDigits - 1 - decimal_exponent;
   if (k < 0 || k > kLargestExactPowerIn128Bits) return false;
@@ -119,7 +119,8 @@ int ExpandInteger(double magnitude, uint64_t* digits) {
   std::to_chars_result result = std::to_chars(text, text + sizeof text, magnitude,
                                               std::chars_format::scientific, kExpansionDigits - 1);
   uint64_t whole = static_cast<uint64_t>(text[0] - '0');
-  for (int i = 1; i < kExpansionDigits; ++i) whole = whole * 10 + static_cast<uint64_t>(text[i + 1] - '0');
+  for (int i = 1; i < kExpansionDigits; ++i)
+    whole = whole * 10 + static_cast<uint64_t>(text[i + 1] - '0');
   *digits = whole;
   const char* exponent_text = text + kExpansionDigits + 2;  // past the 'e'
   if (*exponent_text == '+') ++exponent_text;

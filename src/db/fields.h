@@ -148,7 +148,8 @@ class RowCapture {
     const XSQLVAR* column;
   };
 
-  std::vector<PlainColumn> copy8_;    // 8 bytes as they are: BIGINT, DOUBLE PRECISION, blob identifiers
+  std::vector<PlainColumn>
+      copy8_;  // 8 bytes as they are: BIGINT, DOUBLE PRECISION, blob identifiers
   std::vector<PlainColumn> int32_;    // sign-extended
   std::vector<PlainColumn> int16_;    // sign-extended
   std::vector<PlainColumn> float32_;  // widened to a double

@@ -72,8 +72,8 @@ uint64_t* RecordCache::BeginRowInNewRoom(uint8_t** nulls) {
   if (newest_ == nullptr || newest_full_) {
     // Room for as much text as the block filled before, and for every row's
     // most where that is little, so that the text is seldom moved.
-    const size_t text_room = std::max(text_hint_ + row_text_,
-                                      std::min(kRowsPerBlock * row_text_, kSmallTextRoom));
+    const size_t text_room =
+        std::max(text_hint_ + row_text_, std::min(kRowsPerBlock * row_text_, kSmallTextRoom));
     auto fresh = std::make_unique<RowBlock>(field_count_, kRowsPerBlock, text_room);
     // Once blocks wait in the file, every further one follows them there, so
     // that they are read back in their order.

@@ -58,7 +58,8 @@ size_t GeneralNumber(int value, int width, char* text) {
   char digits[16];
   const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   const auto length = static_cast<size_t>(end - digits);
-  const size_t zeros = static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+  const size_t zeros =
+      static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
   std::memset(text, '0', zeros);
   std::memcpy(text + zeros, digits, length);
   return zeros + length;
@@ -267,7 +268,14 @@ size_t DatePattern::MaxSize(const Element& element) const {
 namespace {
 
 // The places of the fields in DateTimeValue, as Apply() lists them.
-enum CalendarIndex : uint8_t { kYearField, kMonthField, kDayField, kHourField, kMinuteField, kSecondField };
+enum CalendarIndex : uint8_t {
+  kYearField,
+  kMonthField,
+  kDayField,
+  kHourField,
+  kMinuteField,
+  kSecondField
+};
 
 }  // namespace
 
@@ -456,8 +464,7 @@ DatePattern::Elements DatePattern::Compile(const std::string& pattern, bool top_
 
 // Inline in WriteValue(), so that the room's pointer stays in a register.
 template <typename Out, typename Value>
-inline __attribute__((always_inline)) void DatePattern::Apply(const Value& value,
-                                                              Out* out) const {
+inline __attribute__((always_inline)) void DatePattern::Apply(const Value& value, Out* out) const {
   const char* const texts = texts_.data();
   const Piece* const end = pieces_.data() + pieces_.size();
   for (const Piece* piece = pieces_.data(); piece != end; ++piece) {

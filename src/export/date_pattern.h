@@ -113,8 +113,8 @@ class DatePattern {
   // number with `suffix` is followed by the byte `c`, and so is a kIfTime
   // whose pieces are written.
   enum class Op : uint8_t {
-    kChar,  // the byte `c`
-    kText,  // the text `text`
+    kChar,     // the byte `c`
+    kText,     // the text `text`
     kNumber1,  // the field without a leading zero
     kNumber2,  // the field in two digits at least
     kNumber4,  // the field in four digits at least

@@ -4,8 +4,9 @@
 // room for the form's most bytes (kFloatTextRoom, ScaledTextRoom(), ...) and
 // returns the text's end, so that a row's values go into room reserved once
 // for the row; it may leave scratch bytes past that end, within the room.
-// And each has an Append function, which appends the same text to a string. None of them depends on the process's locale: the decimal
-// separator is the caller's. None of them can fail.
+// And each has an Append function, which appends the same text to a string.
+// None of them depends on the process's locale: the decimal separator is the
+// caller's. None of them can fail.
 #ifndef QELT_EXPORT_NUMBER_TEXT_H_
 #define QELT_EXPORT_NUMBER_TEXT_H_
 

@@ -59,11 +59,9 @@ LineFormer ResultExport::MakeFormer() {
         },
         LineWorkers(true), std::move(sink), true);
   }
-  return LineFormer(
-      [this](const RowBlock& block, std::string* lines) {
-        formatter_.AppendLines(query_, block, lines);
-      },
-      LineWorkers(false), std::move(sink));
+  return LineFormer([this](const RowBlock& block,
+                           std::string* lines) { formatter_.AppendLines(query_, block, lines); },
+                    LineWorkers(false), std::move(sink));
 }
 
 void ResultExport::FetchRows() {

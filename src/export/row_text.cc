@@ -74,8 +74,7 @@ char* WriteText(std::string_view text, char* out) {
     const uint64_t second = WordAt(data + 8);
     const uint64_t third = WordAt(data + size - 16);
     const uint64_t last = WordAt(data + size - 8);
-    if (!HasZeroByte(first) && !HasZeroByte(second) && !HasZeroByte(third) &&
-        !HasZeroByte(last)) {
+    if (!HasZeroByte(first) && !HasZeroByte(second) && !HasZeroByte(third) && !HasZeroByte(last)) {
       PutWord(out, first);
       PutWord(out + 8, second);
       PutWord(out + size - 16, third);
@@ -193,8 +192,7 @@ void RowFormatter::AppendHeader(const Query& query, std::string* out) const {
   }
 }
 
-void RowFormatter::AppendLines(const Query& query, const RowBlock& block,
-                               std::string* out) const {
+void RowFormatter::AppendLines(const Query& query, const RowBlock& block, std::string* out) const {
   const size_t rows = block.size();
   if (!whole_rows_) {
     for (size_t row = 0; row < rows; ++row) {
@@ -247,9 +245,9 @@ void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t r
 
 // Inline in the loops over a row's values, where it is chosen by column.
 inline __attribute__((always_inline)) char* RowFormatter::WriteValue(const Column& column,
-                                                                    const RowBlock& block,
-                                                                    uint64_t slot,
-                                                                    char* at) const {
+                                                                     const RowBlock& block,
+                                                                     uint64_t slot,
+                                                                     char* at) const {
   switch (column.writer) {
     case Writer::kText: return WriteText(block.Text(slot), at);
     case Writer::kInteger: return WriteIntegerText(static_cast<int64_t>(slot), at);
@@ -276,8 +274,8 @@ inline __attribute__((always_inline)) char* RowFormatter::WriteValue(const Colum
   return at;
 }
 
-char* RowFormatter::WriteValues(const RowBlock& block, const uint64_t* slots,
-                                const uint8_t* nulls, char* at) const {
+char* RowFormatter::WriteValues(const RowBlock& block, const uint64_t* slots, const uint8_t* nulls,
+                                char* at) const {
   // Each value is followed by a TAB, and the last one's taken back.
   const Column* const columns = columns_.data();
   const size_t count = columns_.size();

@@ -56,7 +56,6 @@ bool MarkerFollows(const std::string& pattern, size_t pos) {
   return false;
 }
 
-
 class ReferencePattern {
  public:
   ReferencePattern(const std::string& pattern, const FormatSettings& settings);
@@ -107,7 +106,6 @@ class ReferencePattern {
   Elements long_time_;
 };
 
-
 // One application's text, built on the stack and cut after kMaxOutput bytes
 // as it grows, so that it reaches the caller's string in one piece.
 struct ReferencePattern::Text {
@@ -151,7 +149,6 @@ int DayOfWeek(int year, int month, int day) {
 
 bool ValidMonth(int month) { return month >= 1 && month <= 12; }
 
-
 ReferencePattern::ReferencePattern(const std::string& pattern, const FormatSettings& settings)
     : settings_(settings), elements_(Compile(pattern, true)) {
   for (const Element& element : elements_) {
@@ -168,7 +165,8 @@ ReferencePattern::ReferencePattern(const std::string& pattern, const FormatSetti
   }
 }
 
-ReferencePattern::Elements ReferencePattern::Compile(const std::string& pattern, bool top_level) const {
+ReferencePattern::Elements ReferencePattern::Compile(const std::string& pattern,
+                                                     bool top_level) const {
   Elements elements;
   auto add = [&elements](Kind kind, int width) {
     elements.push_back(Element{kind, width, std::string(), std::string()});
@@ -295,7 +293,7 @@ void ReferencePattern::Append(const DateTimeValue& value, std::string* out) cons
 }
 
 void ReferencePattern::AppendElements(const Elements& elements, const DateTimeValue& value,
-                                 Text* out) const {
+                                      Text* out) const {
   for (const Element& element : elements) {
     // What lies past the cut is not worth making.
     if (out->Full()) return;
@@ -348,19 +346,18 @@ void ReferencePattern::AppendElements(const Elements& elements, const DateTimeVa
   }
 }
 
-
 // A pattern of random elements: every element of the pattern language in
 // both letter cases, separators, quoted and open text, other letters, and
 // now and then text long enough for the 256-byte cut.
 std::string RandomPattern(std::mt19937_64& random) {
   static const char* const kTokens[] = {
-      "d",     "dd",    "ddd",    "dddd",  "ddddd", "dddddd", "m",     "mm",    "mmm",  "mmmm",
-      "mmmmm", "y",     "yy",     "yyy",   "yyyy",  "yyyyy",  "e",     "ee",    "eee",  "g",
-      "gg",    "h",     "hh",     "hhh",   "n",     "nn",     "s",     "ss",    "z",    "zzz",
-      "t",     "tt",    "c",      "AM/PM", "am/pm", "A/P",    "a/p",   "AMPM",  "ampm", "Am/pM",
-      "a",     "aa",    "aaa",    "aaaa",  "D",     "MM",     "YYYY",  "HH",    "NN",   "SS",
-      "/",     ":",     " ",      ".",     "-",     ",",      "\t",   "\\",  "'x:y/'", "\"h\"",
-      "'open", "\"",   "x",      "T",     "q",     "0",      "h:mm",  "mm:ss", "hh:nn:ss", "dd.mm.yyyy"};
+      "d",     "dd", "ddd", "dddd",  "ddddd", "dddddd", "m",    "mm",    "mmm",      "mmmm",
+      "mmmmm", "y",  "yy",  "yyy",   "yyyy",  "yyyyy",  "e",    "ee",    "eee",      "g",
+      "gg",    "h",  "hh",  "hhh",   "n",     "nn",     "s",    "ss",    "z",        "zzz",
+      "t",     "tt", "c",   "AM/PM", "am/pm", "A/P",    "a/p",  "AMPM",  "ampm",     "Am/pM",
+      "a",     "aa", "aaa", "aaaa",  "D",     "MM",     "YYYY", "HH",    "NN",       "SS",
+      "/",     ":",  " ",   ".",     "-",     ",",      "\t",   "\\",    "'x:y/'",   "\"h\"",
+      "'open", "\"", "x",   "T",     "q",     "0",      "h:mm", "mm:ss", "hh:nn:ss", "dd.mm.yyyy"};
   std::string pattern;
   const int count = static_cast<int>(random() % 9);
   for (int i = 0; i < count; ++i) {
@@ -414,7 +411,8 @@ DateTimeValue RandomCalendarValue(std::mt19937_64& random) {
   DateTimeValue value{};
   value.year = static_cast<int>(1 + random() % 9999);
   value.month = static_cast<int>(1 + random() % 12);
-  value.day = static_cast<int>(1 + random() % static_cast<uint64_t>(DaysIn(value.year, value.month)));
+  value.day =
+      static_cast<int>(1 + random() % static_cast<uint64_t>(DaysIn(value.year, value.month)));
   switch (random() % 5) {
     case 0: break;  // midnight
     case 1:

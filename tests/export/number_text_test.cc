@@ -196,8 +196,9 @@ TEST(FloatTextTest, WriterAgreesOverMillionsOfValues) {
     const int j = static_cast<int>(random() % 19) - 5;  // 10^-5 to 10^14
     const int k = 18 - j;
     const double low = std::ldexp(std::pow(10.0, j), k);
-    const auto m = static_cast<uint64_t>(low + static_cast<double>(random() % 1000000000) *
-                                                   (low * 9 / 1e9)) | 1;
+    const auto m =
+        static_cast<uint64_t>(low + static_cast<double>(random() % 1000000000) * (low * 9 / 1e9)) |
+        1;
     if (m >= (uint64_t{1} << 53)) continue;
     around(std::ldexp(static_cast<double>(m), -k), 1);
   }
