@@ -273,35 +273,11 @@ TEST(LimitsTest, ABlobResultInTheMemoryOfTheSameRowsWithoutIt) {
   }
 }
 
-// A result that does not fit on its file system: the write fails, fetching
-// stops soon after (not at the last row), the new file is removed and the
-// earlier result stays whole; nothing is committed.
+// A result that does not fit on its file system, plain or compressed: the
+// write fails, fetching stops soon after (not at the last row), the new file
+// is removed and the earlier result stays whole; nothing is committed. The
+// rows are random letters, which no compression makes small.
 TEST(LimitsTest, AFullFileSystemKeepsTheEarlierResult) {
-  if (!FakeRun::MountNamespaces()) GTEST_SKIP() << "no namespaces";
-  constexpr size_t kRows = 20000;
-  std::string script = "statement\n  column V SQL_VARYING len=200\n";
-  for (size_t i = 0; i < kRows; ++i) script += "  row \"" + std::string(200, 'v') + "\"\n";
-  FakeRun fake(script);
-  const std::string dir = fake.program().File("small");
-  WriteFile(fake.program().File("qelt.ini"), "[SELECT]\nOutFile=" + dir + "/out.txt\n");
-  // A 64 KiB file system, private to this run, holding an earlier result.
-  ProcessResult r =
-      fake.RunInMountNamespace("mkdir -p '" + dir + "' && mount -t tmpfs -o size=64k tmpfs '" +
-                                   dir + "' && printf earlier > '" + dir + "/out.txt'",
-                               "", "cat '" + dir + "/out.txt'; echo; ls '" + dir + "'",
-                               {"db.fdb", "SYSDBA", "masterkey", "select * from t"});
-  std::string tail = Report("EWriteError", "Stream-Write-Fehler. Zu wenig Speicherplatz") +
-                     "status=1\nearlier\nout.txt\n";
-  std::string out = Masked(r.output);
-  EXPECT_EQ(out.substr(out.size() - std::min(out.size(), tail.size())), tail) << out;
-  EXPECT_LT(fake.LinesOf("isc_dsql_fetch").size(), kRows / 2);
-  EXPECT_FALSE(fake.EndsAnythingAfter(0));
-}
-
-// The same for a compressed result: the compressed bytes fill the file
-// system, and the run fails as any write does. The rows are random letters,
-// which no compression makes small.
-TEST(LimitsTest, AFullFileSystemDuringACompressedWrite) {
   if (!FakeRun::MountNamespaces()) GTEST_SKIP() << "no namespaces";
   constexpr size_t kRows = 20000;
   std::string script = "statement\n  column V SQL_VARYING len=200\n";
@@ -315,12 +291,13 @@ TEST(LimitsTest, AFullFileSystemDuringACompressedWrite) {
     }
     script += "  row \"" + value + "\"\n";
   }
-  for (const char* compression : {"gzip", "zstd"}) {
-    SCOPED_TRACE(compression);
+  for (const std::string compress : {"", "Compress=gzip\n", "Compress=zstd\n"}) {
+    SCOPED_TRACE(compress.empty() ? "plain" : compress);
     FakeRun fake(script);
     const std::string dir = fake.program().File("small");
     WriteFile(fake.program().File("qelt.ini"),
-              "[SELECT]\nOutFile=" + dir + "/out.txt\nCompress=" + compression + "\n");
+              "[SELECT]\nOutFile=" + dir + "/out.txt\n" + compress);
+    // A 64 KiB file system, private to this run, holding an earlier result.
     ProcessResult r =
         fake.RunInMountNamespace("mkdir -p '" + dir + "' && mount -t tmpfs -o size=64k tmpfs '" +
                                      dir + "' && printf earlier > '" + dir + "/out.txt'",
