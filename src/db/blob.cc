@@ -12,14 +12,14 @@ constexpr unsigned short kMaxSegment = 16384;
 constexpr short kInfoAnswerSize = 100;
 
 // One number from a blob information answer; 0 when the answer lacks it.
-size_t InfoNumber(const ClientCalls& c, const char* answer, size_t size, char wanted) {
-  size_t i = 0;
-  while (i + 3 <= size && answer[i] != isc_info_end) {
-    char item = answer[i];
-    auto length = static_cast<short>(c.vax_integer(answer + i + 1, 2));
-    if (length < 0 || i + 3 + static_cast<size_t>(length) > size) break;
-    if (item == wanted) return static_cast<size_t>(c.vax_integer(answer + i + 3, length));
-    i += 3 + static_cast<size_t>(length);
+size_t InfoNumber(decltype(&::isc_vax_integer) vax_integer, const char* answer, size_t size,
+                  char wanted) {
+  const char* const end = answer + size;
+  for (const char* item = answer; end - item >= 3 && *item != isc_info_end;) {
+    const auto length = static_cast<short>(vax_integer(item + 1, 2));
+    if (length < 0 || end - item - 3 < length) break;
+    if (*item == wanted) return static_cast<size_t>(vax_integer(item + 3, length));
+    item += 3 + length;
   }
   return 0;
 }
@@ -27,7 +27,7 @@ size_t InfoNumber(const ClientCalls& c, const char* answer, size_t size, char wa
 }  // namespace
 
 void ReadBlobContent(Database* database, Transaction* transaction, ISC_QUAD id,
-                     const std::function<void(const char* data, size_t size)>& take) {
+                     BlobSegmentTaker* taker) {
   const ClientCalls& c = ClientLibrary();
   ISC_STATUS_ARRAY status;
   isc_blob_handle blob = 0;
@@ -45,20 +45,24 @@ void ReadBlobContent(Database* database, Transaction* transaction, ISC_QUAD id,
   char answer[kInfoAnswerSize] = {};
   c.blob_info(status, &blob, sizeof items, items, sizeof answer, answer);
   if (status[1] > 0) fail(status);
-  size_t total = InfoNumber(c, answer, sizeof answer, isc_info_blob_total_length);
+  size_t total = InfoNumber(c.vax_integer, answer, sizeof answer, isc_info_blob_total_length);
   // A blob may hold empty segments, which read as nothing; there can't be
   // more of them than segments, so the loop never spins.
-  size_t empty_reads_left = InfoNumber(c, answer, sizeof answer, isc_info_blob_num_segments);
+  size_t empty_reads_left =
+      InfoNumber(c.vax_integer, answer, sizeof answer, isc_info_blob_num_segments);
 
-  char segment[kMaxSegment];
   size_t done = 0;
   while (done < total) {
     auto ask = static_cast<unsigned short>(std::min<size_t>(kMaxSegment, total - done));
     unsigned short got = 0;
-    c.get_segment(status, &blob, &got, ask, segment);
+    c.get_segment(status, &blob, &got, ask, taker->Room(ask));
     // isc_segment: the segment was longer than the room asked for, and the
     // part delivered is good.
-    if (status[1] > 0 && !StatusHolds(status, isc_segment)) fail(status);
+    if (status[1] > 0 && !StatusHolds(status, isc_segment)) {
+      taker->Took(0);
+      fail(status);
+    }
+    taker->Took(got);
     if (got == 0) {
       // More empty reads than the blob has segments: the rest of its stated
       // length is not coming, and a short value must not pass for a whole one.
@@ -71,7 +75,6 @@ void ReadBlobContent(Database* database, Transaction* transaction, ISC_QUAD id,
       --empty_reads_left;
       continue;
     }
-    take(segment, got);
     done += got;
   }
 

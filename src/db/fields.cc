@@ -8,6 +8,7 @@
 #include "base/decimal_digits.h"
 #include "db/character_sets.h"
 #include "db/client_library.h"
+#include "db/descriptor.h"
 #include "db/ib_errors.h"
 #include "db/record_cache.h"
 
@@ -90,53 +91,31 @@ int64_t ScaledValue(const XSQLVAR& column, unsigned dialect) {
   return static_cast<int64_t>(count);
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+bool IsLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int DaysInMonth(int year, int month) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+// The date fields of a decoded value, packed as PackCalendar() packs them,
+// or false when they are no day of the years 1 to 9999. Unsigned
+// comparisons take each range in one step; only a 29 February needs more.
+inline __attribute__((always_inline)) bool PackDate(const struct tm& t, uint64_t* packed) {
+  static const uint8_t kDays[16] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const auto year = static_cast<uint64_t>(int64_t{t.tm_year} + 1900);
+  const auto month = uint64_t{static_cast<unsigned>(t.tm_mon)};  // from 0
+  const auto day = static_cast<uint64_t>(int64_t{t.tm_mday});
+  *packed = (year << kCalendarBits[0].shift) | ((month + 1) << kCalendarBits[1].shift) |
+            (day << kCalendarBits[2].shift);
+  const bool in_range = (year - 1 < 9999) & (month < 12);
+  if (in_range & (day - 1 < kDays[month & 15])) return true;
+  return in_range && month == 1 && day == 29 && IsLeapYear(static_cast<int64_t>(year));
 }
 
-void CheckDate(const DateTimeValue& v) {
-  if (v.year < 1 || v.year > 9999 || v.month < 1 || v.month > 12 || v.day < 1 ||
-      v.day > DaysInMonth(v.year, v.month)) {
-    RaiseInvalidConversion();
-  }
-}
-
-void CheckTime(const DateTimeValue& v) {
-  if (v.hour < 0 || v.hour > 23 || v.minute < 0 || v.minute > 59 || v.second < 0 || v.second > 59) {
-    RaiseInvalidConversion();
-  }
-}
-
-DateTimeValue FromTm(const struct tm& t) {
-  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
-}
-
-uint64_t CaptureCalendar(ValueKind kind, const XSQLVAR& column) {
-  struct tm t = {};
-  DateTimeValue value = {};
-  switch (kind) {
-    case ValueKind::kDateTime:
-      ClientLibrary().decode_date(reinterpret_cast<const ISC_QUAD*>(column.sqldata), &t);
-      value = FromTm(t);
-      CheckDate(value);
-      CheckTime(value);
-      break;
-    case ValueKind::kDate:
-      DecodeSqlDate(reinterpret_cast<const ISC_DATE*>(column.sqldata), &t);
-      value = FromTm(t);
-      CheckDate(value);
-      value.hour = value.minute = value.second = 0;
-      break;
-    default:  // kTime
-      DecodeSqlTime(reinterpret_cast<const ISC_TIME*>(column.sqldata), &t);
-      value = {0, 0, 0, t.tm_hour, t.tm_min, t.tm_sec};
-      CheckTime(value);
-      break;
-  }
-  return PackCalendar(value);
+// The time fields, packed alike, or false when they are no time of day.
+inline __attribute__((always_inline)) bool PackTime(const struct tm& t, uint64_t* packed) {
+  const auto hour = uint64_t{static_cast<unsigned>(t.tm_hour)};
+  const auto minute = uint64_t{static_cast<unsigned>(t.tm_min)};
+  const auto second = uint64_t{static_cast<unsigned>(t.tm_sec)};
+  *packed = (hour << kCalendarBits[3].shift) | (minute << kCalendarBits[4].shift) |
+            (second << kCalendarBits[5].shift);
+  return (hour < 24) & (minute < 60) & (second < 60);
 }
 
 // The value kind of a column type, or why the column gets no field.
@@ -213,59 +192,184 @@ std::string RefusedColumnMessage(const XSQLVAR& column) {
          ", which qelt can't write; cast it to a type it can, such as VARCHAR, in the select";
 }
 
-uint64_t PackCalendar(const DateTimeValue& v) {
-  return (static_cast<uint64_t>(v.year) << 26) | (static_cast<uint64_t>(v.month) << 22) |
-         (static_cast<uint64_t>(v.day) << 17) | (static_cast<uint64_t>(v.hour) << 12) |
-         (static_cast<uint64_t>(v.minute) << 6) | static_cast<uint64_t>(v.second);
-}
+namespace {
 
-DateTimeValue UnpackCalendar(uint64_t slot) {
-  return {static_cast<int>(slot >> 26),          static_cast<int>((slot >> 22) & 0xF),
-          static_cast<int>((slot >> 17) & 0x1F), static_cast<int>((slot >> 12) & 0x1F),
-          static_cast<int>((slot >> 6) & 0x3F),  static_cast<int>(slot & 0x3F)};
-}
+// What a column that is never NULL, or always, points to as its indicator.
+const short kNeverNull = 0;
+const short kAlwaysNull = -1;
 
-void CaptureValue(const Field& field, const XSQLVAR& column, unsigned dialect, RecordCache* cache,
-                  uint64_t* slot, uint8_t* null) {
-  *null = field.kind == ValueKind::kNull ||
-          ((column.sqltype & 1) && column.sqlind && *column.sqlind == -1);
-  if (*null) {
-    *slot = 0;
-    return;
-  }
-  switch (field.kind) {
-    case ValueKind::kText:
-      if (field.sql_type == SQL_VARYING) {
-        auto length = static_cast<size_t>(
-            static_cast<uint16_t>(ClientLibrary().vax_integer(column.sqldata, 2)));
-        // The buffer holds the declared length; a longer stated one is never
-        // read past it.
-        length = std::min(length, static_cast<size_t>(column.sqllen));
-        *slot = cache->StoreText(column.sqldata + 2, length);
-      } else {
-        auto length = static_cast<size_t>(column.sqllen);
-        if (field.characters > 0) {
-          length = CharactersPrefix(column.sqldata, length,
-                                    static_cast<size_t>(field.characters), field.char_set);
+}  // namespace
+
+void RowCapture::Plan(const std::vector<Field>& fields, const Descriptor& columns,
+                      unsigned dialect) {
+  const ClientCalls& c = ClientLibrary();
+  vax_integer_ = c.vax_integer;
+  decode_date_ = c.decode_date;
+  decode_sql_date_ = c.decode_sql_date;
+  decode_sql_time_ = c.decode_sql_time;
+  dialect_ = dialect;
+  Clear();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const Field& field = fields[i];
+    const XSQLVAR& column = columns[field.column];
+    const short* indicator = (column.sqltype & 1) && column.sqlind ? column.sqlind : &kNeverNull;
+    const PlainColumn plain{indicator, column.sqldata, i};
+    ColumnStep step{Step::kNone, 0, indicator, column.sqldata, i, &column, 0, 0};
+    const short type = field.sql_type;
+    switch (field.kind) {
+      case ValueKind::kText:
+        step.step = type == SQL_VARYING ? Step::kVarChar
+                    : field.characters > 0 ? Step::kCharacters
+                                           : Step::kChar;
+        step.length = static_cast<uint16_t>(column.sqllen);
+        step.characters = static_cast<size_t>(field.characters);
+        step.char_set = field.char_set;
+        row_text_ += step.length;
+        break;
+      case ValueKind::kSmallInt:
+      case ValueKind::kInteger:
+      case ValueKind::kLargeInt:
+      case ValueKind::kScaled:
+        // On dialect 3 a scaled decimal's count is the stored integer itself.
+        if (field.kind == ValueKind::kScaled && dialect < 3) {
+          step.step = Step::kCount;
+          break;
         }
-        *slot = cache->StoreText(column.sqldata, length);
-      }
-      break;
-    case ValueKind::kSmallInt:
-    case ValueKind::kInteger:
-    case ValueKind::kLargeInt: *slot = static_cast<uint64_t>(RawInteger(column)); break;
-    case ValueKind::kScaled: *slot = static_cast<uint64_t>(ScaledValue(column, dialect)); break;
-    case ValueKind::kFloat: {
-      double value = FloatValue(column);
-      std::memcpy(slot, &value, sizeof value);
-      break;
+        (type == SQL_SHORT ? int16_ : type == SQL_LONG ? int32_ : copy8_).push_back(plain);
+        continue;
+      case ValueKind::kFloat:
+        if (column.sqlscale < 0 || (type != SQL_DOUBLE && type != SQL_FLOAT)) {
+          step.step = Step::kRounded;
+          break;
+        }
+        (type == SQL_DOUBLE ? copy8_ : float32_).push_back(plain);
+        continue;
+      case ValueKind::kBlob: copy8_.push_back(plain); continue;
+      case ValueKind::kDateTime: step.step = Step::kDateTime; break;
+      case ValueKind::kDate: step.step = Step::kDate; break;
+      case ValueKind::kTime: step.step = Step::kTime; break;
+      case ValueKind::kBoolean: step.step = Step::kBoolean; break;
+      case ValueKind::kInt128:
+        step.step = Step::kInt128;
+        row_text_ += kInt128Size;
+        break;
+      case ValueKind::kNull: step.indicator = &kAlwaysNull; break;
     }
-    case ValueKind::kDate:
-    case ValueKind::kTime:
-    case ValueKind::kDateTime: *slot = CaptureCalendar(field.kind, column); break;
-    case ValueKind::kBlob: std::memcpy(slot, column.sqldata, sizeof *slot); break;
-    case ValueKind::kBoolean: *slot = column.sqldata[0] != 0; break;
-    case ValueKind::kInt128: *slot = cache->StoreText(column.sqldata, kInt128Size); break;
-    case ValueKind::kNull: break;
+    steps_.push_back(step);
+  }
+}
+
+void RowCapture::Clear() {
+  copy8_.clear();
+  int32_.clear();
+  int16_.clear();
+  float32_.clear();
+  steps_.clear();
+  row_text_ = 0;
+}
+
+namespace {
+
+// Takes the values of one kind of plain column: the null flag, and the
+// loaded value or 0 for NULL. The value is loaded either way, from the
+// column's own buffer, so the loop has no branch.
+template <typename Plain, typename Load>
+void CapturePlain(const std::vector<Plain>& columns, uint64_t* slots, uint8_t* nulls, Load load) {
+  for (const Plain& c : columns) {
+    const size_t field = c.field;
+    const bool null = *c.indicator == -1;
+    const uint64_t value = load(c.data);
+    slots[field] = null ? 0 : value;
+    nulls[field] = null;
+  }
+}
+
+}  // namespace
+
+void RowCapture::Capture(RecordCache* cache, uint64_t* slots, uint8_t* nulls) const {
+  CapturePlain(copy8_, slots, nulls, [](const char* data) {
+    uint64_t v;
+    std::memcpy(&v, data, sizeof v);
+    return v;
+  });
+  CapturePlain(int32_, slots, nulls, [](const char* data) {
+    int32_t v;
+    std::memcpy(&v, data, sizeof v);
+    return static_cast<uint64_t>(int64_t{v});
+  });
+  CapturePlain(int16_, slots, nulls, [](const char* data) {
+    int16_t v;
+    std::memcpy(&v, data, sizeof v);
+    return static_cast<uint64_t>(int64_t{v});
+  });
+  CapturePlain(float32_, slots, nulls, [](const char* data) {
+    float f;
+    std::memcpy(&f, data, sizeof f);
+    const double value = f;
+    uint64_t v;
+    std::memcpy(&v, &value, sizeof v);
+    return v;
+  });
+  for (const ColumnStep& s : steps_) {
+    uint64_t slot = 0;
+    const bool null = *s.indicator == -1;
+    nulls[s.field] = null;
+    if (!null) {
+      switch (s.step) {
+        case Step::kNone: break;
+        case Step::kRounded: {
+          const double value = FloatValue(*s.column);
+          std::memcpy(&slot, &value, sizeof slot);
+          break;
+        }
+        case Step::kCount: slot = static_cast<uint64_t>(ScaledValue(*s.column, dialect_)); break;
+        case Step::kBoolean: slot = s.data[0] != 0; break;
+        case Step::kChar: slot = cache->StoreText(s.data, s.length); break;
+        case Step::kCharacters:
+          slot = cache->StoreText(
+              s.data, CharactersPrefix(s.data, s.length, s.characters, s.char_set));
+          break;
+        case Step::kVarChar: {
+          // The buffer holds the declared length; a longer stated one is
+          // never read past it.
+          const auto stated = static_cast<uint16_t>(vax_integer_(s.data, 2));
+          slot = cache->StoreText(s.data + 2, std::min(stated, s.length));
+          break;
+        }
+        case Step::kInt128: slot = cache->StoreText(s.data, kInt128Size); break;
+        case Step::kDateTime: {
+          struct tm t = {};
+          decode_date_(reinterpret_cast<const ISC_QUAD*>(s.data), &t);
+          uint64_t date;
+          uint64_t time;
+          const bool valid_date = PackDate(t, &date);
+          const bool valid_time = PackTime(t, &time);
+          if (!valid_date || !valid_time) RaiseInvalidConversion();
+          slot = date | time;
+          break;
+        }
+        case Step::kDate: {
+          struct tm t = {};
+          if (decode_sql_date_) {
+            decode_sql_date_(reinterpret_cast<const ISC_DATE*>(s.data), &t);
+          } else {
+            DecodeSqlDate(reinterpret_cast<const ISC_DATE*>(s.data), &t);
+          }
+          if (!PackDate(t, &slot)) RaiseInvalidConversion();
+          break;
+        }
+        case Step::kTime: {
+          struct tm t = {};
+          if (decode_sql_time_) {
+            decode_sql_time_(reinterpret_cast<const ISC_TIME*>(s.data), &t);
+          } else {
+            DecodeSqlTime(reinterpret_cast<const ISC_TIME*>(s.data), &t);
+          }
+          if (!PackTime(t, &slot)) RaiseInvalidConversion();
+          break;
+        }
+      }
+    }
+    slots[s.field] = slot;
   }
 }

@@ -4,17 +4,27 @@
 // kinds, is left out (arrays, quads, D_FLOAT and the internal db-key column),
 // or is refused: a type that has no exact text here (DECFLOAT, the time zone
 // types, any code not known) must not vanish from the line, so the query
-// can't be opened with it (RefusedColumnMessage() says why). CaptureValue()
-// converts one column of a fetched row into its 8-byte slot in the record
+// can't be opened with it (RefusedColumnMessage() says why).
+//
+// RowCapture converts each fetched row into its 8-byte slots in the record
 // cache: integers as they are, scaled decimals as a count of units of their
 // scale (exact numerics of any scale, when the query asks for exact numbers),
 // floats as doubles (a FLOAT widened, so it narrows back unchanged), booleans
 // as 0 or 1, dates decoded into their calendar fields, text and 128-bit
 // integers into the cache's text store (a CHAR of a multi-byte character set
-// cut to its declared characters), blob identifiers as delivered. A date or
-// time that can't be represented raises EIBClientError "Invalid data
-// conversion"; so does a scaled decimal on a connection below dialect 3 whose
-// float value lies outside the count's range.
+// cut to its declared characters), blob identifiers as delivered. It is
+// planned once when the query opens,
+//
+//   capture.Plan(fields, outputs, dialect);   once: a step for each column
+//   cache.Reset(fields.size(), capture.row_text());
+//   capture.Capture(&cache, slots, nulls);    for each row fetched
+//
+// and then takes a whole row in one pass, every column by the step chosen
+// for its type. A date or time that can't be represented raises
+// EIBClientError "Invalid data conversion"; so does a scaled decimal on a
+// connection below dialect 3 whose float value lies outside the count's
+// range. A library older than version 6 can't decode a DATE or TIME value
+// (DecodeSqlDate()).
 #ifndef QELT_DB_FIELDS_H_
 #define QELT_DB_FIELDS_H_
 
@@ -22,9 +32,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "db/date_time_value.h"
 
+class Descriptor;
 class RecordCache;
 
 enum class ValueKind {
@@ -71,12 +83,98 @@ ColumnUse FieldForColumn(const XSQLVAR& column, int position, bool exact_numbers
 // column that FieldForColumn() refuses.
 std::string RefusedColumnMessage(const XSQLVAR& column);
 
-uint64_t PackCalendar(const DateTimeValue& value);
-DateTimeValue UnpackCalendar(uint64_t slot);
+// A date's and time's fields in a slot, each at its lowest bit with its
+// width: the year from bit 26 up, then 4 bits of month, 5 of day, 5 of hour,
+// 6 of minute, 6 of second. In the order of DateTimeValue's fields.
+struct CalendarBits {
+  int shift;
+  int width;
+};
+constexpr CalendarBits kCalendarBits[] = {{26, 38}, {22, 4}, {17, 5}, {12, 5}, {6, 6}, {0, 6}};
 
-// Converts the column's current data into *slot and *null; `dialect` is the
-// connection's SQL dialect.
-void CaptureValue(const Field& field, const XSQLVAR& column, unsigned dialect, RecordCache* cache,
-                  uint64_t* slot, uint8_t* null);
+inline uint64_t PackCalendar(const DateTimeValue& v) {
+  return (static_cast<uint64_t>(v.year) << kCalendarBits[0].shift) |
+         (static_cast<uint64_t>(v.month) << kCalendarBits[1].shift) |
+         (static_cast<uint64_t>(v.day) << kCalendarBits[2].shift) |
+         (static_cast<uint64_t>(v.hour) << kCalendarBits[3].shift) |
+         (static_cast<uint64_t>(v.minute) << kCalendarBits[4].shift) |
+         (static_cast<uint64_t>(v.second) << kCalendarBits[5].shift);
+}
+// The field `index` (0 for the year to 5 for the second) of a packed slot.
+inline int CalendarField(uint64_t slot, int index) {
+  const CalendarBits bits = kCalendarBits[index];
+  return static_cast<int>((slot >> bits.shift) & ((uint64_t{1} << bits.width) - 1));
+}
+inline DateTimeValue UnpackCalendar(uint64_t slot) {
+  return {CalendarField(slot, 0), CalendarField(slot, 1), CalendarField(slot, 2),
+          CalendarField(slot, 3), CalendarField(slot, 4), CalendarField(slot, 5)};
+}
+
+class RowCapture {
+ public:
+  // Plans the capture of `fields` from the output descriptor `columns`, whose
+  // buffers stay where they are while the plan is used; `dialect` is the
+  // connection's SQL dialect. Looks up the client library's entry points.
+  void Plan(const std::vector<Field>& fields, const Descriptor& columns, unsigned dialect);
+  void Clear();
+
+  // The most bytes of text one row stores.
+  size_t row_text() const { return row_text_; }
+
+  // Converts the descriptor's current row into the row begun in `cache`:
+  // `slots` and `nulls` have a place for each field.
+  void Capture(RecordCache* cache, uint64_t* slots, uint8_t* nulls) const;
+
+ private:
+  // A column whose value is loaded as it is: no call, no text. Such columns
+  // are taken kind by kind, each kind in a tight loop of its own.
+  struct PlainColumn {
+    // The value's null indicator, or a constant for a column that is never
+    // NULL.
+    const short* indicator;
+    const char* data;
+    size_t field;  // its place in the row
+  };
+  // How any other column's value becomes its slot. These are taken in the
+  // order of the columns, as their calls to the client library go in that
+  // order.
+  enum class Step : uint8_t {
+    kNone,      // a column of the type NULL
+    kRounded,   // a float rounded to its column's decimals
+    kCount,     // a scaled decimal below dialect 3, through its float value
+    kBoolean,   // 0 or 1
+    kChar,      // the whole buffer into the text store
+    kCharacters,  // a multi-byte CHAR: its declared characters into the text store
+    kVarChar,   // the stated length's bytes into the text store
+    kInt128,    // 16 bytes into the text store
+    kDateTime,  // decoded calendar fields
+    kDate,
+    kTime,
+  };
+  struct ColumnStep {
+    Step step;
+    uint16_t length;  // of a kChar or kVarChar buffer
+    // As for a plain column; a constant for a column that is always NULL too.
+    const short* indicator;
+    const char* data;
+    size_t field;
+    const XSQLVAR* column;
+    size_t characters;  // of a kCharacters column, in its character set
+    int char_set;
+  };
+
+  std::vector<PlainColumn>
+      copy8_;  // 8 bytes as they are: BIGINT, DOUBLE PRECISION, blob identifiers
+  std::vector<PlainColumn> int32_;    // sign-extended
+  std::vector<PlainColumn> int16_;    // sign-extended
+  std::vector<PlainColumn> float32_;  // widened to a double
+  std::vector<ColumnStep> steps_;
+  size_t row_text_ = 0;
+  unsigned dialect_ = 0;
+  decltype(&::isc_vax_integer) vax_integer_ = nullptr;
+  decltype(&::isc_decode_date) decode_date_ = nullptr;
+  decltype(&::isc_decode_sql_date) decode_sql_date_ = nullptr;
+  decltype(&::isc_decode_sql_time) decode_sql_time_ = nullptr;
+};
 
 #endif  // QELT_DB_FIELDS_H_

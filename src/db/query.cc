@@ -206,7 +206,9 @@ void Query::Open() {
     CheckStatus(status);
   }
   AskRecordsAffected();
-  cache_.Reset(fields_.size());
+  capture_.Plan(fields_, outputs_, database_->dialect());
+  fetch_ = ClientLibrary().dsql_fetch;
+  cache_.Reset(fields_.size(), capture_.row_text());
   // From here the query is open, also when row 1 can't be fetched.
   open_ = true;
   if (cursor_open_) FetchRow(false);
@@ -262,10 +264,16 @@ void Query::Execute() {
 
 // ---- Fetching ----
 
-bool Query::FetchRow(bool fetching_all) {
+inline bool Query::FetchRow(bool fetching_all) {
   ISC_STATUS_ARRAY status;
-  ISC_STATUS answer =
-      ClientLibrary().dsql_fetch(status, &statement_, SQLDA_VERSION1, outputs_.get());
+  const ISC_STATUS answer = fetch_(status, &statement_, SQLDA_VERSION1, outputs_.get());
+  // The status vector tells more only when the fetch did not deliver a row.
+  if (answer != 0 && !AnswerHasRow(answer, status, fetching_all)) return false;
+  CaptureRow();
+  return true;
+}
+
+bool Query::AnswerHasRow(ISC_STATUS answer, const ISC_STATUS* status, bool fetching_all) {
   if (answer == kNoMoreRows || (fetching_all && StatusHolds(status, isc_dsql_cursor_err))) {
     cursor_at_end_ = true;
     return false;
@@ -276,21 +284,16 @@ bool Query::FetchRow(bool fetching_all) {
     if (fetching_all) CloseCursor(false);
     RaiseDatabaseError(status);
   }
-  CaptureRow();
   return true;
 }
 
-void Query::CaptureRow() {
+inline void Query::CaptureRow() {
   // The row count is a signed 32-bit number; a row beyond it can't be
   // counted, like one that finds no memory.
   if (cache_.row_count() >= static_cast<size_t>(INT32_MAX)) throw EOutOfMemory();
   uint8_t* nulls;
   uint64_t* slots = cache_.BeginRow(&nulls);
-  const unsigned dialect = database_->dialect();
-  for (size_t i = 0; i < fields_.size(); ++i) {
-    const Field& field = fields_[i];
-    CaptureValue(field, outputs_[field.column], dialect, &cache_, &slots[i], &nulls[i]);
-  }
+  capture_.Capture(&cache_, slots, nulls);
   cache_.CommitRow();
 }
 
@@ -322,6 +325,7 @@ void Query::Close() {
   if (!open_) return;
   open_ = false;
   cache_.Reset(0);
+  capture_.Clear();
   fields_.clear();
   CloseCursor(true);
 }

@@ -104,6 +104,9 @@ class Query {
   void AskRecordsAffected();
   // Fetches one row into the cache; false at the end of the rows.
   bool FetchRow(bool fetching_all);
+  // Whether a fetch that answered `answer`, not 0, delivered its row all the
+  // same: false at the end of the rows; raises the fetch's failure.
+  bool AnswerHasRow(ISC_STATUS answer, const ISC_STATUS* status, bool fetching_all);
   void CaptureRow();
   void FreeStatement(unsigned short option, ISC_STATUS* status);
   void CloseCursor(bool raise);
@@ -128,6 +131,9 @@ class Query {
   bool cursor_open_ = false;
   bool cursor_at_end_ = false;
   std::vector<Field> fields_;
+  // Planned when the query opens.
+  RowCapture capture_;
+  decltype(&::isc_dsql_fetch) fetch_ = nullptr;
   RecordCache cache_;
 };
 

@@ -1,12 +1,17 @@
 #include "db/record_cache.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/errors.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int kLengthBits = 16;
-constexpr size_t kMaxTextPerBlock = size_t{4} << 20;
+// The least text room a block grows to.
+constexpr size_t kMinTextRoom = 4096;
+// A block starts with room for every row's text when that is at most this.
+constexpr size_t kSmallTextRoom = size_t{64} << 10;
 // The full blocks held in memory before further ones are spilled.
 constexpr size_t kHeldBudget = size_t{4} << 20;
 
@@ -27,26 +32,33 @@ RowBlock::RowBlock(size_t field_count, size_t rows, size_t text_capacity)
       capacity_(rows),
       // Not zeroed: a row's slots and flags are all written before it counts.
       slots_(new uint64_t[rows * field_count]),
-      nulls_(new uint8_t[rows * field_count]) {
-  text_.reserve(text_capacity);
-}
+      nulls_(new uint8_t[rows * field_count]),
+      text_(new char[text_capacity]),
+      text_capacity_(text_capacity) {}
 
-std::string_view RowBlock::Text(uint64_t slot) const {
-  size_t size = slot & ((uint64_t{1} << kLengthBits) - 1);
-  return std::string_view(text_.data() + (slot >> kLengthBits), size);
+void RowBlock::GrowText(size_t room) {
+  const size_t capacity = std::max({2 * text_capacity_, text_size_ + room, kMinTextRoom});
+  std::unique_ptr<char[]> text(new char[capacity]);
+  std::memcpy(text.get(), text_.get(), text_size_);
+  text_ = std::move(text);
+  text_capacity_ = capacity;
 }
 
 size_t RowBlock::bytes() const {
-  return capacity_ * field_count_ * (sizeof(uint64_t) + sizeof(uint8_t)) + text_.capacity();
+  return capacity_ * field_count_ * (sizeof(uint64_t) + sizeof(uint8_t)) + text_capacity_;
 }
 
 RecordCache::RecordCache() = default;
 
 RecordCache::~RecordCache() = default;
 
-void RecordCache::Reset(size_t field_count) {
+void RecordCache::Reset(size_t field_count, size_t row_text) {
   field_count_ = field_count;
+  row_text_ = row_text;
   row_count_ = 0;
+  newest_ = nullptr;
+  newest_full_ = false;
+  ready_ = false;
   blocks_.clear();
   ahead_ = 0;
   file_.reset();
@@ -56,9 +68,13 @@ void RecordCache::Reset(size_t field_count) {
   text_hint_ = 0;
 }
 
-uint64_t* RecordCache::BeginRow(uint8_t** nulls) {
-  if (blocks_.empty() || LastBlockFull()) {
-    auto fresh = std::make_unique<RowBlock>(field_count_, kRowsPerBlock, text_hint_);
+uint64_t* RecordCache::BeginRowInNewRoom(uint8_t** nulls) {
+  if (newest_ == nullptr || newest_full_) {
+    // Room for as much text as the block filled before, and for every row's
+    // most where that is little, so that the text is seldom moved.
+    const size_t text_room =
+        std::max(text_hint_ + row_text_, std::min(kRowsPerBlock * row_text_, kSmallTextRoom));
+    auto fresh = std::make_unique<RowBlock>(field_count_, kRowsPerBlock, text_room);
     // Once blocks wait in the file, every further one follows them there, so
     // that they are read back in their order.
     if (!blocks_.empty() && (spilled_ > 0 || held_bytes() > kHeldBudget)) {
@@ -68,29 +84,16 @@ uint64_t* RecordCache::BeginRow(uint8_t** nulls) {
     } else {
       blocks_.push_back(std::move(fresh));
     }
+    newest_ = blocks_.back().get();
+    newest_full_ = false;
   }
-  RowBlock& block = *blocks_.back();
-  *nulls = block.nulls_.get() + block.size_ * field_count_;
-  return block.slots_.get() + block.size_ * field_count_;
-}
-
-bool RecordCache::LastBlockFull() const {
-  if (blocks_.empty()) return false;
-  const RowBlock& block = *blocks_.back();
-  return block.size_ == block.capacity_ || block.text_.size() >= kMaxTextPerBlock;
-}
-
-void RecordCache::CommitRow() {
-  ++blocks_.back()->size_;
-  ++row_count_;
-  if (LastBlockFull()) text_hint_ = blocks_.back()->text_.size();
-}
-
-uint64_t RecordCache::StoreText(const char* data, size_t size) {
-  std::string& text = blocks_.back()->text_;
-  uint64_t position = text.size();
-  text.append(data, size);
-  return (position << kLengthBits) | size;
+  RowBlock& block = *newest_;
+  if (block.text_capacity_ - block.text_size_ < row_text_) block.GrowText(row_text_);
+  next_nulls_ = block.nulls_.get() + block.size_ * field_count_;
+  next_slots_ = block.slots_.get() + block.size_ * field_count_;
+  ready_ = true;
+  *nulls = next_nulls_;
+  return next_slots_;
 }
 
 std::unique_ptr<RowBlock> RecordCache::TakeBlock() {
@@ -100,6 +103,11 @@ std::unique_ptr<RowBlock> RecordCache::TakeBlock() {
   std::unique_ptr<RowBlock> block = std::move(blocks_.front());
   blocks_.pop_front();
   if (spilled_ > 0) --ahead_;
+  if (blocks_.empty()) {
+    newest_ = nullptr;
+    newest_full_ = false;
+    ready_ = false;
+  }
   return block;
 }
 
@@ -119,7 +127,7 @@ void RecordCache::Spill(const RowBlock& block) {
     file_ = std::move(file);
   }
   const size_t values = block.size_ * field_count_;
-  const SpilledBlockHead head{block.size_, block.text_.size()};
+  const SpilledBlockHead head{block.size_, block.text_size_};
   uint64_t at = write_at_;
   auto write = [&](const void* data, size_t size) {
     Check(file_->WriteAt(at, static_cast<const char*>(data), size));
@@ -128,7 +136,7 @@ void RecordCache::Spill(const RowBlock& block) {
   write(&head, sizeof head);
   write(block.slots_.get(), values * sizeof(uint64_t));
   write(block.nulls_.get(), values);
-  write(block.text_.data(), block.text_.size());
+  write(block.text_.get(), block.text_size_);
   write_at_ = at;
 }
 
@@ -145,8 +153,8 @@ std::unique_ptr<RowBlock> RecordCache::ReadBack() {
   auto block = std::make_unique<RowBlock>(field_count_, rows, text_size);
   read(block->slots_.get(), rows * field_count_ * sizeof(uint64_t));
   read(block->nulls_.get(), rows * field_count_);
-  block->text_.resize(text_size);
-  read(&block->text_[0], text_size);
+  read(block->text_.get(), text_size);
+  block->text_size_ = text_size;
   block->size_ = rows;
   read_at_ = at;
   // Read empty, the file takes the next blocks from its start again.

@@ -1,6 +1,8 @@
 #include "export/date_pattern.h"
 
 #include "base/ascii.h"
+#include "base/decimal_digits.h"
+#include "db/fields.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,6 +13,9 @@ namespace {
 
 // One application's output is cut after this many bytes.
 constexpr size_t kMaxOutput = 256;
+// The bytes 0 after each text of a pattern's pieces, and so the most bytes
+// Write() writes past the text's end.
+constexpr size_t kTextPadding = 16;
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
@@ -46,37 +51,119 @@ bool MarkerFollows(const std::string& pattern, size_t pos) {
   return false;
 }
 
+// The general form of a number: its digits ("-" first for a negative one),
+// zeros before them up to `width` bytes. Returns the length written into
+// `text`, which has room for 16 bytes.
+size_t GeneralNumber(int value, int width, char* text) {
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto length = static_cast<size_t>(end - digits);
+  const size_t zeros =
+      static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+  std::memset(text, '0', zeros);
+  std::memcpy(text + zeros, digits, length);
+  return zeros + length;
+}
+
 }  // namespace
 
-// One application's text, built on the stack and cut after kMaxOutput bytes
-// as it grows, so that it reaches the caller's string in one piece.
-struct DatePattern::Text {
-  char data[kMaxOutput];
-  size_t size = 0;
+// The text written straight into room that holds all of it.
+class DatePattern::Room {
+ public:
+  explicit Room(char* at) : at_(at) {}
+  char* end() const { return at_; }
 
-  bool Full() const { return size >= kMaxOutput; }
-  void Push(char c) {
-    if (size < kMaxOutput) data[size++] = c;
-  }
-  void Append(const char* text, size_t length) {
-    length = std::min(length, kMaxOutput - size);
-    std::memcpy(data + size, text, length);
-    size += length;
-  }
-  void Append(const std::string& text) { Append(text.data(), text.size()); }
-
-  // Days, months, hours, minutes and seconds are the common case: kept cheap.
-  void Number(int value, int width) {
-    if (value >= 0 && value < 100 && width <= 2) {
-      if (value >= 10 || width == 2) Push(static_cast<char>('0' + value / 10));
-      Push(static_cast<char>('0' + value % 10));
-      return;
+  bool Full() const { return false; }
+  void Push(char c) { *at_++ = c; }
+  // A text of texts_, followed there by kTextPadding bytes: a short one is
+  // copied as 16 bytes, the rest of them scratch.
+  void Text(const char* text, size_t size) {
+    if (size <= kTextPadding) {
+      std::memcpy(at_, text, kTextPadding);
+    } else {
+      std::memcpy(at_, text, size);
     }
-    char digits[16];
-    char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    for (int length = static_cast<int>(end - digits); length < width; ++length) Push('0');
-    Append(digits, static_cast<size_t>(end - digits));
+    at_ += size;
   }
+  void Name(const std::string& name) {
+    std::memcpy(at_, name.data(), name.size());
+    at_ += name.size();
+  }
+  // Days, months, hours, minutes, seconds and years in their range are the
+  // common case: written without a call.
+  void Number(int value, int width, const Piece& piece) {
+    const auto small = static_cast<unsigned>(value);
+    if (width == 1 && small < 10) {
+      *at_++ = static_cast<char>('0' + small);
+    } else if (width <= 2 && small < 100) {
+      at_ = WriteTwoDigits(at_, small);
+    } else if (width == 4 && small < 10000) {
+      at_ = WriteTwoDigits(WriteTwoDigits(at_, small / 100), small % 100);
+    } else {
+      at_ += GeneralNumber(value, width, at_);
+    }
+    if (piece.suffix) *at_++ = piece.c;
+  }
+
+ private:
+  char* at_;
+};
+
+// One application's text, built on the stack and cut after kMaxOutput bytes
+// as it grows: the pieces of a long pattern may write more.
+class DatePattern::CutText {
+ public:
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+
+  bool Full() const { return size_ >= kMaxOutput; }
+  void Push(char c) {
+    if (size_ < kMaxOutput) data_[size_++] = c;
+  }
+  void Text(const char* text, size_t length) {
+    length = std::min(length, kMaxOutput - size_);
+    std::memcpy(data_ + size_, text, length);
+    size_ += length;
+  }
+  void Name(const std::string& name) { Text(name.data(), name.size()); }
+  void Number(int value, int width, const Piece& piece) {
+    char text[16];
+    Text(text, GeneralNumber(value, width, text));
+    if (piece.suffix) Push(piece.c);
+  }
+
+ private:
+  char data_[kMaxOutput];
+  size_t size_ = 0;
+};
+
+// The fields of a value as given.
+class DatePattern::GivenValue {
+ public:
+  explicit GivenValue(const DateTimeValue& value) : value_(value) {}
+  int Field(const Piece& piece) const { return Field(piece.field); }
+  int Field(int index) const {
+    static constexpr int DateTimeValue::*kFields[] = {
+        &DateTimeValue::year, &DateTimeValue::month,  &DateTimeValue::day,
+        &DateTimeValue::hour, &DateTimeValue::minute, &DateTimeValue::second};
+    return value_.*kFields[index];
+  }
+
+ private:
+  const DateTimeValue& value_;
+};
+
+// The fields of a packed value, taken out only where a piece needs them.
+class DatePattern::PackedValue {
+ public:
+  explicit PackedValue(uint64_t packed) : packed_(packed) {}
+  int Field(const Piece& piece) const {
+    return static_cast<int>((packed_ >> piece.shift) & piece.mask);
+  }
+  int Field(int index) const { return CalendarField(packed_, index); }
+
+ private:
+  uint64_t packed_;
 };
 
 namespace {
@@ -96,19 +183,163 @@ bool ValidMonth(int month) { return month >= 1 && month <= 12; }
 }  // namespace
 
 DatePattern::DatePattern(const std::string& pattern, const FormatSettings& settings)
-    : settings_(settings), elements_(Compile(pattern, true)) {
-  for (const Element& element : elements_) {
-    bool date = element.kind == Kind::kShortDate || element.kind == Kind::kDateTime;
-    bool time = element.kind == Kind::kLongTime || element.kind == Kind::kDateTime;
-    if (date && short_date_.empty()) short_date_ = Compile(settings_.short_date_pattern, false);
-    if (time && long_time_.empty()) long_time_ = Compile(settings_.long_time_pattern, false);
-    if (element.kind == Kind::kLongDate && long_date_.empty()) {
-      long_date_ = Compile(settings_.long_date_pattern, false);
-    }
-    if (element.kind == Kind::kShortTime && short_time_.empty()) {
-      short_time_ = Compile(settings_.short_time_pattern, false);
+    : settings_(settings) {
+  size_t most = 0;
+  // The pieces a kIfTime skips are counted once they are made: bytes may
+  // join numbers. None joins across the start or end of what it skips.
+  size_t join_from = 0;
+  size_t condition = 0;
+  int elements_left = -1;
+  for (const Element& element : Flatten(Compile(pattern, true))) {
+    most += MaxSize(element);
+    AddPiece(element, join_from);
+    if (element.kind == Kind::kIfTime) {
+      condition = pieces_.size() - 1;
+      elements_left = element.width;
+      join_from = pieces_.size();
+    } else if (elements_left > 0 && --elements_left == 0) {
+      pieces_[condition].skip = static_cast<uint16_t>(pieces_.size() - condition - 1);
+      join_from = pieces_.size();
     }
   }
+  cut_ = most > kMaxOutput;
+  room_ = std::min(most, kMaxOutput) + kTextPadding;
+}
+
+DatePattern::Elements DatePattern::Flatten(const Elements& elements) const {
+  Elements flat;
+  // Adjacent literal text becomes one element, but never across the end of
+  // the elements that a kIfTime skips.
+  size_t join_from = 0;
+  auto add = [&](const Element& element) {
+    if (element.kind == Kind::kLiteral && flat.size() > join_from &&
+        flat.back().kind == Kind::kLiteral) {
+      flat.back().text += element.text;
+    } else {
+      flat.push_back(element);
+    }
+  };
+  auto add_all = [&](const std::string& nested) {
+    for (const Element& element : Compile(nested, false)) add(element);
+  };
+  for (const Element& element : elements) {
+    switch (element.kind) {
+      case Kind::kShortDate: add_all(settings_.short_date_pattern); break;
+      case Kind::kLongDate: add_all(settings_.long_date_pattern); break;
+      case Kind::kShortTime: add_all(settings_.short_time_pattern); break;
+      case Kind::kLongTime: add_all(settings_.long_time_pattern); break;
+      case Kind::kDateTime: {
+        add_all(settings_.short_date_pattern);
+        const size_t condition = flat.size();
+        flat.push_back(Element{Kind::kIfTime, 0, std::string(), std::string()});
+        join_from = flat.size();
+        add(Element{Kind::kLiteral, 0, " ", std::string()});
+        add_all(settings_.long_time_pattern);
+        flat[condition].width = static_cast<int>(flat.size() - condition - 1);
+        join_from = flat.size();
+        break;
+      }
+      default: add(element); break;
+    }
+  }
+  return flat;
+}
+
+size_t DatePattern::MaxSize(const Element& element) const {
+  // Any int's digits with its sign, or the width where that is more.
+  const size_t number = std::max<size_t>(11, static_cast<size_t>(element.width));
+  auto longest = [](const std::string* names, size_t count) {
+    size_t most = 0;
+    for (size_t i = 0; i < count; ++i) most = std::max(most, names[i].size());
+    return most;
+  };
+  switch (element.kind) {
+    case Kind::kLiteral: return element.text.size();
+    case Kind::kShortDayName: return longest(settings_.short_day_names, 7);
+    case Kind::kLongDayName: return longest(settings_.long_day_names, 7);
+    case Kind::kShortMonthName: return longest(settings_.short_month_names, 12);
+    case Kind::kLongMonthName: return longest(settings_.long_month_names, 12);
+    case Kind::kMarker: return std::max(element.text.size(), element.other_text.size());
+    case Kind::kIfTime: return 0;
+    default: return number;
+  }
+}
+
+namespace {
+
+// The places of the fields in DateTimeValue, as Apply() lists them.
+enum CalendarIndex : uint8_t {
+  kYearField,
+  kMonthField,
+  kDayField,
+  kHourField,
+  kMinuteField,
+  kSecondField
+};
+
+}  // namespace
+
+DatePattern::TextRef DatePattern::AddText(const std::string& text) {
+  const TextRef ref{static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(text.size())};
+  texts_ += text;
+  texts_.append(kTextPadding, '\0');
+  return ref;
+}
+
+void DatePattern::AddPiece(const Element& element, size_t join_from) {
+  if (element.kind == Kind::kLiteral && element.text.size() == 1 && !pieces_.empty()) {
+    Piece& last = pieces_.back();
+    const bool number = last.op == Op::kNumber1 || last.op == Op::kNumber2 ||
+                        last.op == Op::kNumber4 || last.op == Op::kYearOfCentury ||
+                        last.op == Op::kHour12;
+    // The first byte of what a kIfTime skips, or a byte after a number.
+    if (!last.suffix && (last.op == Op::kIfTime || (number && pieces_.size() > join_from))) {
+      last.c = element.text[0];
+      last.suffix = true;
+      return;
+    }
+  }
+  Piece piece{Op::kChar, 0, 0, static_cast<uint8_t>(element.width), '\0', false, 0, 0, {}, {}};
+  auto number = [&piece](CalendarIndex field, int width) {
+    piece.field = field;
+    piece.shift = static_cast<uint8_t>(kCalendarBits[field].shift);
+    piece.mask = (uint64_t{1} << kCalendarBits[field].width) - 1;
+    piece.op = width == 1 ? Op::kNumber1 : width == 2 ? Op::kNumber2 : Op::kNumber4;
+  };
+  switch (element.kind) {
+    case Kind::kLiteral:
+      if (element.text.size() == 1) {
+        piece.c = element.text[0];
+      } else {
+        piece.op = Op::kText;
+        piece.text = AddText(element.text);
+      }
+      break;
+    case Kind::kMarker:
+      piece.op = Op::kMarker;
+      piece.text = AddText(element.text);
+      piece.other = AddText(element.other_text);
+      break;
+    case Kind::kDay: number(kDayField, element.width); break;
+    case Kind::kMonth: number(kMonthField, element.width); break;
+    case Kind::kYear: number(kYearField, element.width); break;
+    case Kind::kHour: number(kHourField, element.width); break;
+    case Kind::kMinute: number(kMinuteField, element.width); break;
+    case Kind::kSecond: number(kSecondField, element.width); break;
+    case Kind::kYearOfCentury: piece.op = Op::kYearOfCentury; break;
+    case Kind::kHour12: piece.op = Op::kHour12; break;
+    case Kind::kShortDayName: piece.op = Op::kShortDayName; break;
+    case Kind::kLongDayName: piece.op = Op::kLongDayName; break;
+    case Kind::kShortMonthName: piece.op = Op::kShortMonthName; break;
+    case Kind::kLongMonthName: piece.op = Op::kLongMonthName; break;
+    case Kind::kIfTime: piece.op = Op::kIfTime; break;
+    case Kind::kShortDate:  // spelled out by Flatten()
+    case Kind::kLongDate:
+    case Kind::kShortTime:
+    case Kind::kLongTime:
+    case Kind::kDateTime: return;
+  }
+  pieces_.push_back(piece);
 }
 
 DatePattern::Elements DatePattern::Compile(const std::string& pattern, bool top_level) const {
@@ -231,64 +462,88 @@ DatePattern::Elements DatePattern::Compile(const std::string& pattern, bool top_
   return elements;
 }
 
-void DatePattern::Append(const DateTimeValue& value, std::string* out) const {
-  Text text;
-  AppendElements(elements_, value, &text);
-  out->append(text.data, text.size);
-}
-
-void DatePattern::AppendElements(const Elements& elements, const DateTimeValue& value,
-                                 Text* out) const {
-  for (const Element& element : elements) {
+// Inline in WriteValue(), so that the room's pointer stays in a register.
+template <typename Out, typename Value>
+inline __attribute__((always_inline)) void DatePattern::Apply(const Value& value, Out* out) const {
+  const char* const texts = texts_.data();
+  const Piece* const end = pieces_.data() + pieces_.size();
+  for (const Piece* piece = pieces_.data(); piece != end; ++piece) {
     // What lies past the cut is not worth making.
     if (out->Full()) return;
-    switch (element.kind) {
-      case Kind::kLiteral:
-        // Mostly a single separator.
-        if (element.text.size() == 1) {
-          out->Push(element.text[0]);
-        } else {
-          out->Append(element.text);
+    switch (piece->op) {
+      case Op::kChar: out->Push(piece->c); break;
+      case Op::kText: out->Text(texts + piece->text.at, piece->text.size); break;
+      case Op::kNumber1: out->Number(value.Field(*piece), 1, *piece); break;
+      case Op::kNumber2: out->Number(value.Field(*piece), 2, *piece); break;
+      case Op::kNumber4: out->Number(value.Field(*piece), 4, *piece); break;
+      case Op::kYearOfCentury: out->Number(value.Field(kYearField) % 100, 2, *piece); break;
+      case Op::kHour12: {
+        const int hour = value.Field(kHourField) % 12;
+        out->Number(hour == 0 ? 12 : hour, piece->width, *piece);
+        break;
+      }
+      case Op::kMarker: {
+        const TextRef text = value.Field(kHourField) < 12 ? piece->text : piece->other;
+        out->Text(texts + text.at, text.size);
+        break;
+      }
+      case Op::kShortDayName:
+      case Op::kLongDayName: {
+        const int month = value.Field(kMonthField);
+        if (ValidMonth(month)) {
+          const int weekday = DayOfWeek(value.Field(kYearField), month, value.Field(kDayField));
+          out->Name(piece->op == Op::kShortDayName ? settings_.short_day_names[weekday]
+                                                   : settings_.long_day_names[weekday]);
         }
         break;
-      case Kind::kDay: out->Number(value.day, element.width); break;
-      case Kind::kShortDayName:
-      case Kind::kLongDayName:
-        if (ValidMonth(value.month)) {
-          int weekday = DayOfWeek(value.year, value.month, value.day);
-          out->Append(element.kind == Kind::kShortDayName ? settings_.short_day_names[weekday]
-                                                          : settings_.long_day_names[weekday]);
+      }
+      case Op::kShortMonthName:
+      case Op::kLongMonthName: {
+        const int month = value.Field(kMonthField);
+        if (ValidMonth(month)) {
+          out->Name(piece->op == Op::kShortMonthName ? settings_.short_month_names[month - 1]
+                                                     : settings_.long_month_names[month - 1]);
         }
         break;
-      case Kind::kMonth: out->Number(value.month, element.width); break;
-      case Kind::kShortMonthName:
-        if (ValidMonth(value.month)) out->Append(settings_.short_month_names[value.month - 1]);
-        break;
-      case Kind::kLongMonthName:
-        if (ValidMonth(value.month)) out->Append(settings_.long_month_names[value.month - 1]);
-        break;
-      case Kind::kYear: out->Number(value.year, element.width); break;
-      case Kind::kYearOfCentury: out->Number(value.year % 100, 2); break;
-      case Kind::kHour: out->Number(value.hour, element.width); break;
-      case Kind::kHour12:
-        out->Number(value.hour % 12 == 0 ? 12 : value.hour % 12, element.width);
-        break;
-      case Kind::kMinute: out->Number(value.minute, element.width); break;
-      case Kind::kSecond: out->Number(value.second, element.width); break;
-      case Kind::kMarker: out->Append(value.hour < 12 ? element.text : element.other_text); break;
-      case Kind::kShortDate: AppendElements(short_date_, value, out); break;
-      case Kind::kLongDate: AppendElements(long_date_, value, out); break;
-      case Kind::kShortTime: AppendElements(short_time_, value, out); break;
-      case Kind::kLongTime: AppendElements(long_time_, value, out); break;
-      case Kind::kDateTime:
-        AppendElements(short_date_, value, out);
-        if (value.hour != 0 || value.minute != 0 || value.second != 0) {
-          out->Push(' ');
-          AppendElements(long_time_, value, out);
+      }
+      case Op::kIfTime:
+        if (value.Field(kHourField) == 0 && value.Field(kMinuteField) == 0 &&
+            value.Field(kSecondField) == 0) {
+          piece += piece->skip;
+        } else if (piece->suffix) {
+          out->Push(piece->c);
         }
         break;
+      default:  // every piece has one of the ops above
+        __builtin_unreachable();
     }
   }
+}
+
+template <typename Value>
+char* DatePattern::WriteValue(const Value& value, char* out) const {
+  if (!cut_) {
+    Room room(out);
+    Apply(value, &room);
+    return room.end();
+  }
+  CutText text;
+  Apply(value, &text);
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+void DatePattern::Append(const DateTimeValue& value, std::string* out) const {
+  char text[kMaxOutput + kTextPadding];
+  out->append(text, static_cast<size_t>(Write(value, text) - text));
+}
+
+char* DatePattern::Write(const DateTimeValue& value, char* out) const {
+  return WriteValue(GivenValue(value), out);
+}
+
+char* DatePattern::WritePacked(uint64_t packed, char* out) const {
+  return WriteValue(PackedValue(packed), out);
 }
 
 namespace {

@@ -1,13 +1,15 @@
 // Date and time patterns: turning a date, a time or a date-time into text
 // with the format settings.
 //
-// A DatePattern is compiled once from its pattern text and then applied to
-// any number of values; applying it parses nothing. It copies the settings
-// it needs, so it outlives them. Nothing here fails: every pattern has a
-// meaning and every value a text.
+// A DatePattern is compiled once from its pattern text into a list of fixed
+// pieces of text and fields of the value, the expansions below spelled out,
+// and then applied to any number of values; applying it parses nothing. It
+// copies the settings it needs, so it outlives them. Nothing here fails:
+// every pattern has a meaning and every value a text.
 //
-//   DateTimeForms forms(settings);          // once
-//   forms.date_time.Append(value, &line);   // per value
+//   DateTimeForms forms(settings);               // once
+//   forms.date_time.Append(value, &line);        // per value, or
+//   end = forms.date_time.Write(value, at);      // into room for room() bytes
 //
 // The pattern language, letters matched without regard to case, a run of the
 // same letter being one element:
@@ -51,6 +53,8 @@
 #ifndef QELT_EXPORT_DATE_PATTERN_H_
 #define QELT_EXPORT_DATE_PATTERN_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,15 @@ class DatePattern {
 
   // Appends the value's text to *out.
   void Append(const DateTimeValue& value, std::string* out) const;
+
+  // The room Write() needs, whatever the value: the most bytes a value's
+  // text takes (at most 256) and a few it may write past the text's end.
+  size_t room() const { return room_; }
+  // Writes the value's text at `out`, which has room() bytes, and returns
+  // its end.
+  char* Write(const DateTimeValue& value, char* out) const;
+  // The same for a value packed as PackCalendar() packs it.
+  char* WritePacked(uint64_t packed, char* out) const;
 
  private:
   enum class Kind {
@@ -87,6 +100,7 @@ class DatePattern {
     kShortTime,
     kLongTime,
     kDateTime,
+    kIfTime,  // only in pieces: the next `width` pieces only when the time is not 00:00:00
   };
   struct Element {
     Kind kind;
@@ -95,18 +109,70 @@ class DatePattern {
     std::string other_text;
   };
   using Elements = std::vector<Element>;
-  struct Text;
+  // What a piece writes, a field given by its place in DateTimeValue. A
+  // number with `suffix` is followed by the byte `c`, and so is a kIfTime
+  // whose pieces are written.
+  enum class Op : uint8_t {
+    kChar,     // the byte `c`
+    kText,     // the text `text`
+    kNumber1,  // the field without a leading zero
+    kNumber2,  // the field in two digits at least
+    kNumber4,  // the field in four digits at least
+    kYearOfCentury,
+    kHour12,  // `width` 1 or 2
+    kMarker,  // the text `text` before noon, `other` after
+    kShortDayName,
+    kLongDayName,
+    kShortMonthName,
+    kLongMonthName,
+    kIfTime,  // the next `skip` pieces only when the time is not 00:00:00
+  };
+  // A piece's text: its place in texts_ and its size.
+  struct TextRef {
+    uint32_t at;
+    uint32_t size;
+  };
+  struct Piece {
+    Op op;
+    uint8_t field;
+    // Where a packed value holds the field.
+    uint8_t shift;
+    uint8_t width;
+    char c;
+    bool suffix;
+    uint16_t skip;
+    uint64_t mask;
+    TextRef text;
+    TextRef other;
+  };
+  class Room;
+  class CutText;
+  class GivenValue;
+  class PackedValue;
 
   Elements Compile(const std::string& pattern, bool top_level) const;
-  void AppendElements(const Elements& elements, const DateTimeValue& value, Text* out) const;
+  // The pieces of the compiled top-level pattern, the expansions spelled
+  // out, adjacent literal text joined.
+  Elements Flatten(const Elements& elements) const;
+  // The most bytes an element of Flatten() writes.
+  size_t MaxSize(const Element& element) const;
+  // Appends the piece for an element of Flatten(); a byte after a number or
+  // a kIfTime joins that piece, unless it lies before `join_from`.
+  void AddPiece(const Element& element, size_t join_from);
+  TextRef AddText(const std::string& text);
+  template <typename Value>
+  char* WriteValue(const Value& value, char* out) const;
+  template <typename Out, typename Value>
+  void Apply(const Value& value, Out* out) const;
 
   FormatSettings settings_;
-  Elements elements_;
-  // The expansions the top-level pattern uses; empty when it uses none.
-  Elements short_date_;
-  Elements long_date_;
-  Elements short_time_;
-  Elements long_time_;
+  std::vector<Piece> pieces_;
+  // The pieces' texts, each followed by bytes 0 so that a short one can be
+  // read as a whole word.
+  std::string texts_;
+  // Whether the pieces' text can pass 256 bytes, where it is cut.
+  bool cut_ = false;
+  size_t room_ = 0;
 };
 
 // The settings file's keys that give a pattern.

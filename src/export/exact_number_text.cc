@@ -2,30 +2,42 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
+char* WriteWord(const char* word, char* out) {
+  const size_t size = std::strlen(word);
+  std::memcpy(out, word, size);
+  return out + size;
+}
+
 template <typename Number>
-void AppendShortest(Number value, char decimal_separator, std::string* out) {
-  if (std::isnan(value)) {
-    out->append("NaN");
-    return;
-  }
-  if (std::isinf(value)) {
-    out->append(value < 0 ? "-Infinity" : "Infinity");
-    return;
-  }
-  // The longest shortest text of a double, "-2.2250738585072014e-308",
-  // has 24 bytes.
-  char text[32];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
-  for (char* c = text; c != result.ptr; ++c) {
+char* WriteShortest(Number value, char decimal_separator, char* out) {
+  if (std::isnan(value)) return WriteWord("NaN", out);
+  if (std::isinf(value)) return WriteWord(value < 0 ? "-Infinity" : "Infinity", out);
+  const std::to_chars_result result = std::to_chars(out, out + kShortestTextRoom, value);
+  for (char* c = out; c != result.ptr; ++c) {
     if (*c == '.') *c = decimal_separator;
   }
-  out->append(text, result.ptr);
+  return result.ptr;
+}
+
+template <typename Number>
+void AppendShortest(Number value, char decimal_separator, std::string* out) {
+  char text[kShortestTextRoom];
+  out->append(text, WriteShortest(value, decimal_separator, text));
 }
 
 }  // namespace
+
+char* WriteShortestDoubleText(double value, char decimal_separator, char* out) {
+  return WriteShortest(value, decimal_separator, out);
+}
+
+char* WriteShortestFloatText(float value, char decimal_separator, char* out) {
+  return WriteShortest(value, decimal_separator, out);
+}
 
 void AppendShortestDoubleText(double value, char decimal_separator, std::string* out) {
   AppendShortest(value, decimal_separator, out);

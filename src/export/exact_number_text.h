@@ -13,13 +13,20 @@
 // The exact texts of integers and scaled decimals are number_text.h's,
 // which are exact for every scale already.
 //
-// Both append to the caller's string, allocate nothing beyond its growth,
-// and can't fail; neither depends on the process's locale.
+// Each has a Write function, which writes the text at a pointer with room
+// for kShortestTextRoom bytes and returns its end, and an Append function,
+// which appends the same text to a string. They allocate nothing beyond the
+// string's growth and can't fail; none depends on the process's locale.
 #ifndef QELT_EXPORT_EXACT_NUMBER_TEXT_H_
 #define QELT_EXPORT_EXACT_NUMBER_TEXT_H_
 
+#include <cstddef>
 #include <string>
 
+// The longest text, "-2.2250738585072014e-308", has 24 bytes.
+constexpr size_t kShortestTextRoom = 32;
+char* WriteShortestDoubleText(double value, char decimal_separator, char* out);
+char* WriteShortestFloatText(float value, char decimal_separator, char* out);
 void AppendShortestDoubleText(double value, char decimal_separator, std::string* out);
 void AppendShortestFloatText(float value, char decimal_separator, std::string* out);
 

@@ -5,18 +5,21 @@
 // for anything else.
 //
 //   out->append(kByteaHexPrefix);             once per value
-//   AppendHexBytes(data, size, out);          for each piece of content
+//   end = WriteHexBytes(data, size, at);      for each piece of content
 //
-// It appends to the caller's string, allocates nothing beyond its growth and
+// WriteHexBytes() writes 2 * size digits at `at` and returns their end. The
+// bytes may lie in the same buffer, as long as they start no earlier than
+// 2 * size bytes past `at`: each byte is read before its digits are written,
+// and no digit reaches a byte not yet read. So a piece can be read into the
+// last third of room for its digits and turned into them in place. It
 // can't fail.
 #ifndef QELT_EXPORT_HEX_TEXT_H_
 #define QELT_EXPORT_HEX_TEXT_H_
 
 #include <cstddef>
-#include <string>
 
 inline constexpr char kByteaHexPrefix[] = "\\x";
 
-void AppendHexBytes(const char* data, size_t size, std::string* out);
+char* WriteHexBytes(const char* data, size_t size, char* at);
 
 #endif  // QELT_EXPORT_HEX_TEXT_H_

@@ -38,14 +38,8 @@ ResultExport::ResultExport(Query& query, const FormatSettings& settings,
       file_(file),
       reads_blobs_(HasBlobColumns(query)),
       output_(output.compression, output.compress_level, file),
-      formatter_(settings, output),
-      former_(
-          [this](const RowBlock& block, size_t row, std::string* out,
-                 const LineFormer::Spill& spill) {
-            formatter_.AppendRow(query_, block, row, out, spill);
-          },
-          LineWorkers(reads_blobs_), [this](std::string_view bytes) { output_.Append(bytes); },
-          reads_blobs_, output.line_end) {
+      formatter_(query.fields(), settings, output),
+      former_(MakeFormer(output.line_end)) {
   file_->Begin(path_);
   if (output.byte_order_mark) output_.Append(kUtf8ByteOrderMark);
   if (output.header) {
@@ -54,6 +48,23 @@ ResultExport::ResultExport(Query& query, const FormatSettings& settings,
     header += output.line_end;
     output_.Append(header);
   }
+}
+
+// With blob columns the calling thread forms each row, reading its blobs;
+// otherwise the workers form whole blocks of rows.
+LineFormer ResultExport::MakeFormer(const std::string& line_end) {
+  LineFormer::Sink sink = [this](std::string_view bytes) { output_.Append(bytes); };
+  if (reads_blobs_) {
+    return LineFormer(
+        [this](const RowBlock& block, size_t row, std::string* out,
+               const LineFormer::Spill& spill) {
+          formatter_.AppendRow(query_, block, row, out, spill);
+        },
+        LineWorkers(true), std::move(sink), true, line_end);
+  }
+  return LineFormer([this](const RowBlock& block,
+                           std::string* lines) { formatter_.AppendLines(query_, block, lines); },
+                    LineWorkers(false), std::move(sink));
 }
 
 void ResultExport::FetchRows() {

@@ -52,6 +52,8 @@ class ResultExport {
   void Write();
 
  private:
+  LineFormer MakeFormer(const std::string& line_end);
+
   Query& query_;
   const std::string path_;
   ResultFile* file_;

@@ -21,6 +21,18 @@ LineFormer::LineFormer(FormRow form_row, size_t workers, Sink sink, bool in_call
       sink_(std::move(sink)),
       in_caller_(in_caller),
       line_end_(std::move(line_end)) {
+  Start(workers);
+}
+
+LineFormer::LineFormer(FormLines form_lines, size_t workers, Sink sink)
+    : form_lines_(std::move(form_lines)), sink_(std::move(sink)), in_caller_(false) {
+  Start(workers);
+}
+
+// The workers keep the ordinary priority: at the lowest one (SCHED_IDLE) they
+// waited behind every other process of a busy machine, and the fetching
+// waited for them, so that a whole export took longer.
+void LineFormer::Start(size_t workers) {
   spare_buffers_.reserve(workers + 1);
   threads_.reserve(workers);
   for (size_t i = 0; i < workers; ++i) {
@@ -55,10 +67,17 @@ void LineFormer::KeepInOrder(std::exception_ptr failure) {
   // the first one.
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return failure_ || handed_on_ == added_; });
-  if (!failure_) failure_ = failure;
+  if (!failure_) SetFailure(failure);
+}
+
+void LineFormer::SetFailure(std::exception_ptr failure) {
+  failure_ = failure;
+  failed_.store(true, std::memory_order_release);
 }
 
 void LineFormer::RaiseFailure() {
+  // Asked after every row the caller forms: the flag spares the lock.
+  if (!failed_.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> lock(mutex_);
   if (failure_) std::rethrow_exception(failure_);
 }
@@ -136,7 +155,7 @@ void LineFormer::Work() {
   } catch (...) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!failure_) failure_ = std::current_exception();
+      if (!failure_) SetFailure(std::current_exception());
     }
     changed_.notify_all();
   }
@@ -169,7 +188,7 @@ void LineFormer::WorkOnJobs() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [&] { return stopping_ || handed_on_ == job.number; });
     if (stopping_) return;
-    if (failed && !failure_) failure_ = failed;
+    if (failed && !failure_) SetFailure(failed);
     if (!failure_) {
       lock.unlock();
       try {
@@ -178,7 +197,7 @@ void LineFormer::WorkOnJobs() {
         failed = std::current_exception();
       }
       lock.lock();
-      if (failed && !failure_) failure_ = failed;
+      if (failed && !failure_) SetFailure(failed);
     }
     ++handed_on_;
     bytes_on_their_way_ -= job.bytes;
@@ -194,6 +213,10 @@ void LineFormer::WorkOnJobs() {
 }
 
 void LineFormer::Form(const RowBlock& block, std::string* lines) const {
+  if (form_lines_) {
+    form_lines_(block, lines);
+    return;
+  }
   for (size_t row = 0; row < block.size(); ++row) {
     form_row_(block, row, lines, no_spill_);
     *lines += line_end_;
@@ -212,6 +235,12 @@ void LineFormer::FormInCaller(const RowBlock& block) {
       KeepInOrder(std::current_exception());
     }
   };
+  if (form_lines_) {
+    form_lines_(block, &pending_);
+    spill(&pending_);
+    RaiseFailure();
+    return;
+  }
   for (size_t row = 0; row < block.size(); ++row) {
     form_row_(block, row, &pending_, spill);
     pending_ += line_end_;

@@ -1,21 +1,24 @@
 // Every fetched row's line, formed block by block and handed on in row order.
 //
 //   LineFormer former(form_row, workers, sink, in_caller, line_end);
+//     or LineFormer former(form_lines, workers, sink);
 //   former.Add(block) ...      each block of rows, in order, as it is fetched
 //   former.Finish();           waits for the last line to reach the sink
 //
 // `form_row` appends one row's text, without its line end; the former puts
-// `line_end` (CR LF unless given) after each line. `sink` gets the bytes in
-// row order, a block's lines or about 1 MiB at a time. Lines are formed by
-// `workers` threads of their own, so that the calling thread can go on
-// fetching; only a few blocks (and a few MiB of them) are on their way at any
-// time, and Add() waits while that many are. A block's memory is given back
-// once its lines are formed. With `in_caller`, Add() forms the lines itself
-// (the calling thread is the one that may read blobs), passing `form_row` a
-// spill that hands on what the line holds so far, and the threads only hand
-// them on, so the caller goes on reading while they are written. With no
-// worker (0, or none could be started for want of memory) the calling thread
-// does all.
+// `line_end` (CR LF unless given) after each line. `form_lines` appends a
+// whole block's lines, each with its line end, so that it can take room for
+// many rows at once; it is called as form_row is without `in_caller`.
+// `sink` gets the bytes in row order, a block's lines or about 1 MiB at a
+// time. Lines are formed by `workers` threads of their own, so that the
+// calling thread can go on fetching; only a few blocks (and a few MiB of
+// them) are on their way at any time, and Add() waits while that many are. A
+// block's memory is given back once its lines are formed. With `in_caller`,
+// Add() forms the lines itself (the calling thread is the one that may read
+// blobs), passing `form_row` a spill that hands on what the line holds so
+// far, and the threads only hand them on, so the caller goes on reading
+// while they are written. With no worker (0, or none could be started for
+// want of memory) the calling thread does all.
 //
 // form_row and sink: form_row runs on a worker, or on the calling thread
 // inside Add() with `in_caller` or without workers; workers run it for
@@ -35,6 +38,7 @@
 #ifndef QELT_EXPORT_RESULT_LINES_H_
 #define QELT_EXPORT_RESULT_LINES_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -55,10 +59,12 @@ class LineFormer {
   using Spill = std::function<void(std::string* out)>;
   using FormRow =
       std::function<void(const RowBlock& block, size_t row, std::string* out, const Spill& spill)>;
+  using FormLines = std::function<void(const RowBlock& block, std::string* lines)>;
   using Sink = std::function<void(std::string_view bytes)>;
 
   LineFormer(FormRow form_row, size_t workers, Sink sink, bool in_caller,
              std::string line_end = "\r\n");
+  LineFormer(FormLines form_lines, size_t workers, Sink sink);
   ~LineFormer();
   LineFormer(const LineFormer&) = delete;
   LineFormer& operator=(const LineFormer&) = delete;
@@ -75,6 +81,8 @@ class LineFormer {
     std::string lines;
   };
 
+  // Starts the workers; with none, the calling thread does all.
+  void Start(size_t workers);
   void Work();
   void WorkOnJobs();
   void Form(const RowBlock& block, std::string* lines) const;
@@ -87,13 +95,17 @@ class LineFormer {
   // Keeps a failure of the calling thread, unless one of the lines handed
   // on before it fails first.
   void KeepInOrder(std::exception_ptr failure);
+  // Keeps the first failure; the mutex is held.
+  void SetFailure(std::exception_ptr failure);
   void RaiseFailure();
   void Stop();
   // A buffer for lines: one whose lines went to the sink, with its room, or a
   // new one. Reusing them spares the page faults of fresh memory per block.
   std::string TakeBuffer();
 
+  // One of the two is set.
   const FormRow form_row_;
+  const FormLines form_lines_;
   const Sink sink_;
   const bool in_caller_;
   const std::string line_end_;
@@ -108,6 +120,8 @@ class LineFormer {
   size_t bytes_on_their_way_ = 0;
   bool stopping_ = false;
   std::exception_ptr failure_;
+  // Set with failure_, read without the mutex.
+  std::atomic<bool> failed_{false};
   std::vector<std::thread> threads_;
   // Emptied buffers of at most a few MiB, one for each thread and the caller.
   // Their room is reserved before the threads start, so keeping one never

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -138,6 +139,78 @@ TEST(FloatTextTest, AgreesWithTheFullExpansion) {
     AppendFloatText(value, '.', &text);
     ASSERT_EQ(text, ReferenceFloatText(value)) << "bits of " << value;
   }
+}
+
+// The writer against the slow form over a few million values: every
+// magnitude, short decimals, halves at the 16th digit (with their
+// neighbours), exact halves at the 18th digit (which the expansion takes to
+// even), carries out of the 15 digits, and the neighbours of the powers of
+// ten where the decimal exponent turns. Each is written into its room with a
+// guard behind it, with both separators.
+TEST(FloatTextTest, WriterAgreesOverMillionsOfValues) {
+  std::mt19937_64 random(20261214);
+  size_t compared = 0;
+  auto check = [&compared](double value, char separator) {
+    if (value == 0 || !std::isfinite(value)) return;
+    constexpr char kGuard = '\x7f';
+    char room[kFloatTextRoom + 16];
+    std::memset(room, kGuard, sizeof room);
+    char* end = WriteFloatText(value, separator, room);
+    std::string expected = ReferenceFloatText(value);
+    std::replace(expected.begin(), expected.end(), '.', separator);
+    ASSERT_EQ(std::string(room, end), expected) << "bits of " << value;
+    for (size_t i = kFloatTextRoom; i < sizeof room; ++i) ASSERT_EQ(room[i], kGuard);
+    ++compared;
+  };
+  auto around = [&](double center, int steps) {
+    double value = center;
+    for (int i = 0; i < steps; ++i) value = std::nextafter(value, 0.0);
+    for (int i = 0; i < 2 * steps + 1; ++i) {
+      check(value, i % 2 == 0 ? '.' : ',');
+      check(-value, '.');
+      value = std::nextafter(value, 1e308);
+    }
+  };
+  for (int i = 0; i < 1000000; ++i) {
+    const uint64_t bits = random();
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    check(value, '.');
+  }
+  for (int i = 0; i < 500000; ++i) {
+    const auto digits = static_cast<int64_t>(random() % 2000000001) - 1000000000;
+    check(static_cast<double>(digits) / std::pow(10.0, static_cast<int>(random() % 20)), ',');
+  }
+  // d.dddddddddddddd5 times a power of ten and the doubles around it.
+  for (int i = 0; i < 5000; ++i) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%d.%014llu5e%d", static_cast<int>(random() % 9 + 1),
+                  static_cast<unsigned long long>(random() % 100000000000000),
+                  static_cast<int>(random() % 44) - 22);
+    around(std::strtod(text, nullptr), 40);
+  }
+  // Exact halves at the 18th digit: m / 2^k with k binary digits after the
+  // point has k decimals ending in 5, 19 significant digits where the value
+  // lies from 10^j to 10^(j+1) and k is 18 - j.
+  for (int i = 0; i < 100000; ++i) {
+    const int j = static_cast<int>(random() % 19) - 5;  // 10^-5 to 10^14
+    const int k = 18 - j;
+    const double low = std::ldexp(std::pow(10.0, j), k);
+    const auto m =
+        static_cast<uint64_t>(low + static_cast<double>(random() % 1000000000) * (low * 9 / 1e9)) |
+        1;
+    if (m >= (uint64_t{1} << 53)) continue;
+    around(std::ldexp(static_cast<double>(m), -k), 1);
+  }
+  // Carries: just below a power of ten, where 15 nines round up to it, and
+  // the powers of ten themselves, where the exponent turns.
+  for (int e = -25; e <= 25; ++e) {
+    const double power = std::pow(10.0, e);
+    around(power, 1000);
+    around(power * (1 - 5e-16), 200);
+    around(power * (1 - 5e-15), 200);
+  }
+  EXPECT_GT(compared, 3000000u);
 }
 
 TEST(FloatTextTest, AppendsToWhatIsThere) {
