@@ -204,6 +204,7 @@ DatePattern::DatePattern(const std::string& pattern, const FormatSettings& setti
   }
   cut_ = most > kMaxOutput;
   room_ = std::min(most, kMaxOutput) + kTextPadding;
+  MakeTableForm();
 }
 
 DatePattern::Elements DatePattern::Flatten(const Elements& elements) const {
@@ -464,10 +465,11 @@ DatePattern::Elements DatePattern::Compile(const std::string& pattern, bool top_
 
 // Inline in WriteValue(), so that the room's pointer stays in a register.
 template <typename Out, typename Value>
-inline __attribute__((always_inline)) void DatePattern::Apply(const Value& value, Out* out) const {
+inline __attribute__((always_inline)) void DatePattern::Apply(const Value& value, Out* out,
+                                                             const Piece* first,
+                                                             const Piece* end) const {
   const char* const texts = texts_.data();
-  const Piece* const end = pieces_.data() + pieces_.size();
-  for (const Piece* piece = pieces_.data(); piece != end; ++piece) {
+  for (const Piece* piece = first; piece != end; ++piece) {
     // What lies past the cut is not worth making.
     if (out->Full()) return;
     switch (piece->op) {
@@ -524,11 +526,11 @@ template <typename Value>
 char* DatePattern::WriteValue(const Value& value, char* out) const {
   if (!cut_) {
     Room room(out);
-    Apply(value, &room);
+    Apply(value, &room, pieces_.data(), pieces_.data() + pieces_.size());
     return room.end();
   }
   CutText text;
-  Apply(value, &text);
+  Apply(value, &text, pieces_.data(), pieces_.data() + pieces_.size());
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
@@ -543,7 +545,111 @@ char* DatePattern::Write(const DateTimeValue& value, char* out) const {
 }
 
 char* DatePattern::WritePacked(uint64_t packed, char* out) const {
+  // A year of more than four digits would widen its number.
+  if (!table_pieces_.empty() && (packed >> kCalendarBits[kYearField].shift) < 10000) {
+    return WriteByTables(packed, out);
+  }
   return WriteValue(PackedValue(packed), out);
+}
+
+void DatePattern::MakeTableForm() {
+  if (cut_) return;
+  std::vector<TablePiece> steps;
+  std::vector<TextByValue> texts;
+  // The piece's text for each of `values` values of the field held in a
+  // packed value from `shift` up, found by applying the piece to each.
+  auto add_table = [&](const Piece& piece, TableStep step, int shift, uint64_t mask,
+                       uint64_t values) {
+    steps.push_back({step, static_cast<uint8_t>(shift), 0, '\0',
+                     static_cast<uint32_t>(texts.size()), mask});
+    for (uint64_t value = 0; value < values; ++value) {
+      char text[kMaxOutput + kTextPadding];
+      Room room(text);
+      Apply(PackedValue(value << shift), &room, &piece, &piece + 1);
+      const auto size = static_cast<size_t>(room.end() - text);
+      if (size > sizeof(uint64_t)) return false;
+      TextByValue entry{0, size};
+      std::memcpy(&entry.word, text, size);
+      texts.push_back(entry);
+    }
+    return true;
+  };
+  // A table for every value the field's bits hold.
+  auto add_field_table = [&](const Piece& piece, int field) {
+    const CalendarBits bits = kCalendarBits[field];
+    const uint64_t mask = (uint64_t{1} << bits.width) - 1;
+    return add_table(piece, TableStep::kLookUp, bits.shift, mask, mask + 1);
+  };
+  for (size_t i = 0; i < pieces_.size(); ++i) {
+    const Piece& piece = pieces_[i];
+    bool made = true;
+    switch (piece.op) {
+      case Op::kChar:
+      case Op::kText: made = add_table(piece, TableStep::kLookUp, 0, 0, 1); break;
+      case Op::kNumber1:
+      case Op::kNumber2:
+      case Op::kNumber4:
+        if (piece.field != kYearField) {
+          made = add_field_table(piece, piece.field);
+        } else if (piece.op == Op::kNumber4) {
+          steps.push_back({TableStep::kYear, piece.shift, static_cast<uint8_t>(piece.suffix),
+                           piece.c, 0, piece.mask});
+        } else {
+          return;  // a year's width varies
+        }
+        break;
+      case Op::kYearOfCentury: {
+        const CalendarBits year = kCalendarBits[kYearField];
+        made = add_table(piece, TableStep::kCentury, year.shift,
+                         (uint64_t{1} << year.width) - 1, 100);
+        break;
+      }
+      case Op::kHour12:
+      case Op::kMarker: made = add_field_table(piece, kHourField); break;
+      case Op::kShortMonthName:
+      case Op::kLongMonthName: made = add_field_table(piece, kMonthField); break;
+      case Op::kIfTime:
+        // Only where what it skips reaches the end.
+        if (i + piece.skip != pieces_.size() - 1) return;
+        steps.push_back(
+            {TableStep::kIfTime, 0, static_cast<uint8_t>(piece.suffix), piece.c, 0, 0});
+        break;
+      default: return;  // a day's name needs the whole date
+    }
+    if (!made) return;
+  }
+  table_pieces_ = std::move(steps);
+  texts_by_value_ = std::move(texts);
+}
+
+// Each word written may pass its text's end by up to 7 bytes, within the
+// room: the room holds every piece's longest text and 16 bytes more.
+char* DatePattern::WriteByTables(uint64_t packed, char* out) const {
+  constexpr uint64_t kTimeBits = (uint64_t{1} << kCalendarBits[kDayField].shift) - 1;
+  const TextByValue* const texts = texts_by_value_.data();
+  for (const TablePiece& piece : table_pieces_) {
+    uint64_t field = (packed >> piece.shift) & piece.mask;
+    if (piece.step != TableStep::kLookUp) {
+      if (piece.step == TableStep::kCentury) {
+        field %= 100;
+      } else if (piece.step == TableStep::kYear) {
+        const auto year = static_cast<unsigned>(field);
+        out = WriteTwoDigits(WriteTwoDigits(out, year / 100), year % 100);
+        *out = piece.suffix;
+        out += piece.suffix_size;
+        continue;
+      } else {  // kIfTime
+        if ((packed & kTimeBits) == 0) return out;
+        *out = piece.suffix;
+        out += piece.suffix_size;
+        continue;
+      }
+    }
+    const TextByValue& text = texts[piece.table + field];
+    std::memcpy(out, &text.word, sizeof text.word);
+    out += text.size;
+  }
+  return out;
 }
 
 namespace {

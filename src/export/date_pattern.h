@@ -162,8 +162,12 @@ class DatePattern {
   TextRef AddText(const std::string& text);
   template <typename Value>
   char* WriteValue(const Value& value, char* out) const;
+  // Makes the table form where the pieces allow it.
+  void MakeTableForm();
+  char* WriteByTables(uint64_t packed, char* out) const;
+  // Applies the pieces from `first` to before `end`.
   template <typename Out, typename Value>
-  void Apply(const Value& value, Out* out) const;
+  void Apply(const Value& value, Out* out, const Piece* first, const Piece* end) const;
 
   FormatSettings settings_;
   std::vector<Piece> pieces_;
@@ -173,6 +177,33 @@ class DatePattern {
   // Whether the pieces' text can pass 256 bytes, where it is cut.
   bool cut_ = false;
   size_t room_ = 0;
+
+  // The table form of a pattern whose every piece writes at most 8 bytes
+  // that depend on one small field of a packed value, such as m/d/yy,
+  // h:mm:ss am or dd.mm.yyyy: each such piece's text, with the byte that
+  // follows it, is looked up by the field's value and copied as one word.
+  // The year in four digits and the condition of the c form have steps of
+  // their own. Empty where any piece has no such form.
+  enum class TableStep : uint8_t {
+    kLookUp,   // texts_by_value_[table + field]
+    kCentury,  // texts_by_value_[table + field % 100]
+    kYear,     // the year's four digits
+    kIfTime,   // the end of the text when the time is 00:00:00
+  };
+  struct TablePiece {
+    TableStep step;
+    uint8_t shift;        // where a packed value holds the field
+    uint8_t suffix_size;  // 1 when a kYear or kIfTime is followed by `suffix`
+    char suffix;
+    uint32_t table;
+    uint64_t mask;
+  };
+  struct TextByValue {
+    uint64_t word;  // the text, zero bytes after it
+    uint64_t size;
+  };
+  std::vector<TablePiece> table_pieces_;
+  std::vector<TextByValue> texts_by_value_;
 };
 
 // The settings file's keys that give a pattern.

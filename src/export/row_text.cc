@@ -312,18 +312,19 @@ inline __attribute__((always_inline)) char* RowFormatter::WriteValue(const Colum
 char* RowFormatter::WriteValues(const RowBlock& block, const uint64_t* slots, const uint8_t* nulls,
                                 char* at) const {
   // Each value is followed by the delimiter, and the last one's taken back.
-  const Column* const columns = columns_.data();
-  const size_t count = columns_.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (nulls[i]) {
-      at = WriteBytes(null_text_.data(), null_text_.size(), at);
-      *at++ = delimiter_;
-      continue;
-    }
-    at = WriteValue(columns[i], block, slots[i], at);
-    *at++ = delimiter_;
+  // The members are read into locals first: a store through `at` could
+  // change them as far as the compiler knows, so they would be read again
+  // after every byte.
+  const char delimiter = delimiter_;
+  const char* const null_text = null_text_.data();
+  const size_t null_size = null_text_.size();
+  const Column* const begin = columns_.data();
+  const Column* const end = begin + columns_.size();
+  for (const Column* column = begin; column != end; ++column, ++slots, ++nulls) {
+    at = *nulls ? WriteBytes(null_text, null_size, at) : WriteValue(*column, block, *slots, at);
+    *at++ = delimiter;
   }
-  return count == 0 ? at : at - 1;
+  return begin == end ? at : at - 1;
 }
 
 void RowFormatter::AppendValue(const Query& query, const RowBlock& block, const Field& field,
