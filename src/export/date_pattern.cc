@@ -618,8 +618,72 @@ void DatePattern::MakeTableForm() {
     }
     if (!made) return;
   }
-  table_pieces_ = std::move(steps);
-  texts_by_value_ = std::move(texts);
+  JoinTables(std::move(steps), texts);
+}
+
+namespace {
+
+// The bits a lookup's field takes in a packed value, from its shift up.
+int FieldWidth(uint64_t mask) { return __builtin_popcountll(mask); }
+
+}  // namespace
+
+// Two lookups in a row whose fields lie next to each other in a packed value
+// (a day and a month, an hour and its minute) or where one is fixed text
+// become one lookup by both fields, as long as every text of the two fits a
+// word and the table stays small. m/d/ becomes one step, and so does dd.mm.
+void DatePattern::JoinTables(std::vector<TablePiece> steps, const std::vector<TextByValue>& texts) {
+  constexpr int kMostJoinedBits = 11;
+  std::vector<TablePiece> joined;
+  std::vector<TextByValue> joined_texts;
+  // The text of `step` for a packed value, from the tables made so far.
+  auto text_of = [&](const TablePiece& step, const std::vector<TextByValue>& from,
+                     uint64_t packed) { return from[step.table + ((packed >> step.shift) & step.mask)]; };
+  for (const TablePiece& step : steps) {
+    // The step as it is, its table copied over.
+    TablePiece next = step;
+    const size_t entries = step.step == TableStep::kLookUp    ? step.mask + 1
+                           : step.step == TableStep::kCentury ? 100
+                                                              : 0;
+    next.table = static_cast<uint32_t>(joined_texts.size());
+    joined_texts.insert(joined_texts.end(), texts.begin() + step.table,
+                        texts.begin() + static_cast<ptrdiff_t>(step.table + entries));
+    if (step.step == TableStep::kLookUp && !joined.empty() &&
+        joined.back().step == TableStep::kLookUp) {
+      const TablePiece& last = joined.back();
+      const int last_width = FieldWidth(last.mask);
+      const int next_width = FieldWidth(next.mask);
+      const int low = last_width == 0 ? next.shift
+                      : next_width == 0 ? last.shift
+                                        : std::min(last.shift, next.shift);
+      const int high = std::max(last_width == 0 ? 0 : last.shift + last_width,
+                                next_width == 0 ? 0 : next.shift + next_width);
+      const int width = std::max(high - low, 0);
+      const bool adjacent = last_width == 0 || next_width == 0 || last.shift + last_width == next.shift ||
+                            next.shift + next_width == last.shift;
+      if (adjacent && width <= kMostJoinedBits) {
+        std::vector<TextByValue> table;
+        for (uint64_t value = 0; value < (uint64_t{1} << width); ++value) {
+          const uint64_t packed = value << low;
+          const TextByValue first = text_of(last, joined_texts, packed);
+          const TextByValue second = text_of(next, joined_texts, packed);
+          if (first.size + second.size > sizeof(uint64_t)) break;
+          const uint64_t second_word = second.size == 0 ? 0 : second.word << (8 * first.size);
+          table.push_back({first.word | second_word, first.size + second.size});
+        }
+        if (table.size() == (uint64_t{1} << width)) {
+          joined_texts.resize(last.table);
+          joined.back() = {TableStep::kLookUp, static_cast<uint8_t>(low), 0, '\0',
+                           static_cast<uint32_t>(joined_texts.size()), (uint64_t{1} << width) - 1};
+          joined_texts.insert(joined_texts.end(), table.begin(), table.end());
+          continue;
+        }
+      }
+    }
+    joined.push_back(next);
+  }
+  table_pieces_ = std::move(joined);
+  texts_by_value_ = std::move(joined_texts);
 }
 
 // Each word written may pass its text's end by up to 7 bytes, within the

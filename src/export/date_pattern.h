@@ -164,6 +164,9 @@ class DatePattern {
   char* WriteValue(const Value& value, char* out) const;
   // Makes the table form where the pieces allow it.
   void MakeTableForm();
+  struct TablePiece;
+  struct TextByValue;
+  void JoinTables(std::vector<TablePiece> steps, const std::vector<TextByValue>& texts);
   char* WriteByTables(uint64_t packed, char* out) const;
   // Applies the pieces from `first` to before `end`.
   template <typename Out, typename Value>
