@@ -86,12 +86,15 @@ bool ExpandExactly(double magnitude, uint64_t* digits, int* exponent) {
   if (binary_exponent >= 0) {
     whole = static_cast<uint64_t>(scaled << binary_exponent);
   } else {
-    const int shift = -binary_exponent;  // below 80 where k is in range
+    const int shift = -binary_exponent;  // from 1 to 69
     whole = static_cast<uint64_t>(scaled >> shift);
-    const Uint128 rest = scaled & ((Uint128{1} << shift) - 1);
-    const Uint128 half = Uint128{1} << (shift - 1);
-    // Halves to even, as the correctly rounded text has them.
-    round_up = rest > half || (rest == half && (whole & 1) != 0);
+    // The bits shifted out, at the top of 128: a half is the top bit alone.
+    // Halves go to even, as the correctly rounded text has them, so an odd
+    // whole rounds up from a half on, an even one from above it; the low
+    // bits are zeros, so adding 1 can't overflow.
+    const Uint128 below = scaled << (128 - shift);
+    constexpr Uint128 kHalf = Uint128{1} << 127;
+    round_up = below + (whole & 1) > kHalf;
   }
   constexpr uint64_t kLow = 100000000000000000;  // 10^17
   whole += round_up ? 1 : 0;

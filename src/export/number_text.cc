@@ -206,12 +206,6 @@ void AppendScaledText(int64_t count, int scale, char decimal_separator, std::str
   out->resize(static_cast<size_t>(end - out->data()));
 }
 
-char* WriteIntegerText(int64_t value, char* out) {
-  if (value < 0) *out++ = '-';
-  const uint64_t magnitude = Magnitude(value);
-  return WriteDigits(out, magnitude, DigitCount(magnitude));
-}
-
 void AppendIntegerText(int64_t value, std::string* out) {
   char text[kIntegerTextRoom];
   out->append(text, static_cast<size_t>(WriteIntegerText(value, text) - text));

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/decimal_digits.h"
+
 // The general form of a float: 15 significant digits without trailing zeros,
 // scientific ("1E15", "1.5E-5") when the decimal exponent is above 15 or
 // below -3; "NAN", "INF" and "-INF" for the values that are no numbers;
@@ -33,7 +35,13 @@ void AppendScaledText(int64_t count, int scale, char decimal_separator, std::str
 
 // Decimal digits, "-" before a negative number, no separators.
 constexpr size_t kIntegerTextRoom = 20;  // "-9223372036854775808"
-char* WriteIntegerText(int64_t value, char* out);
+// Inline: a row's values take it at every integer.
+inline char* WriteIntegerText(int64_t value, char* out) {
+  if (value < 0) *out++ = '-';
+  const uint64_t magnitude =
+      value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  return WriteDigits(out, magnitude, DigitCount(magnitude));
+}
 void AppendIntegerText(int64_t value, std::string* out);
 
 // The exact form of a 128-bit two's-complement integer, given as its 16

@@ -60,7 +60,7 @@ void PutWord(char* at, uint64_t word) { std::memcpy(at, &word, sizeof word); }
 
 // Writes a text up to its first byte 0. Most texts are short: from 8 to 32
 // bytes are read and written as overlapping words, without a call.
-char* WriteText(std::string_view text, char* out) {
+inline __attribute__((always_inline)) char* WriteText(std::string_view text, char* out) {
   const char* data = text.data();
   const size_t size = text.size();
   if (size >= 8 && size <= 16) {

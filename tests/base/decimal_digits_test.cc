@@ -83,6 +83,14 @@ TEST(ExpandDigitsTest, AgreesWithPrintf) {
     std::memcpy(&any, &bits, sizeof any);
     if (std::isfinite(any) && any != 0) values.push_back(any);
   }
+  // Odd numbers over powers of two: as many decimals as the power, the last
+  // a 5, so every length of expansion comes up, and with it many exact
+  // halves at the 18th digit, rounded to even one way or the other.
+  for (int power = 1; power <= 80; ++power) {
+    for (int i = 0; i < 2000; ++i) {
+      values.push_back(std::ldexp(static_cast<double>((random() >> 40) | 1), -power));
+    }
+  }
   for (double value : values) {
     char text[40];
     std::snprintf(text, sizeof text, "%.17e", value);
