@@ -368,6 +368,8 @@ void RowCapture::Capture(RecordCache* cache, uint64_t* slots, uint8_t* nulls) co
           if (!PackTime(t, &slot)) RaiseInvalidConversion();
           break;
         }
+        default:  // every step is one of the above
+          __builtin_unreachable();
       }
     }
     slots[s.field] = slot;

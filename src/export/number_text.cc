@@ -111,8 +111,11 @@ uint64_t Magnitude(int64_t value) {
 // digits decide the rounding to 15, halves up, as the rounding of the digits
 // one by one would; only a carry out of the 15 digits moves the exponent.
 char* WriteFloatText(double value, char decimal_separator, char* out) {
-  if (std::isnan(value)) return WriteText("NAN", 3, out);
-  if (std::isinf(value)) return value < 0 ? WriteText("-INF", 4, out) : WriteText("INF", 3, out);
+  // NaN and the infinities, told apart only once the exponent says one.
+  if (!std::isfinite(value)) {
+    if (std::isnan(value)) return WriteText("NAN", 3, out);
+    return value < 0 ? WriteText("-INF", 4, out) : WriteText("INF", 3, out);
+  }
   // Negative zero shows no sign.
   if (value == 0) return WriteText("0", 1, out);
   if (value < 0) *out++ = '-';
