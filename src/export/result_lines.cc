@@ -219,8 +219,14 @@ void LineFormer::Form(const RowBlock& block, std::string* lines) const {
   }
   for (size_t row = 0; row < block.size(); ++row) {
     form_row_(block, row, lines, no_spill_);
-    *lines += line_end_;
+    AppendLineEnd(lines);
   }
+}
+
+// A line end is CR LF or LF; this runs for every line.
+void LineFormer::AppendLineEnd(std::string* lines) const {
+  lines->push_back(line_end_[0]);
+  if (line_end_.size() > 1) lines->push_back(line_end_[1]);
 }
 
 void LineFormer::FormInCaller(const RowBlock& block) {
@@ -243,7 +249,7 @@ void LineFormer::FormInCaller(const RowBlock& block) {
   }
   for (size_t row = 0; row < block.size(); ++row) {
     form_row_(block, row, &pending_, spill);
-    pending_ += line_end_;
+    AppendLineEnd(&pending_);
     spill(&pending_);
     RaiseFailure();
   }

@@ -6,7 +6,7 @@
 //   former.Finish();           waits for the last line to reach the sink
 //
 // `form_row` appends one row's text, without its line end; the former puts
-// `line_end` (CR LF unless given) after each line. `form_lines` appends a
+// `line_end` (CR LF unless given: one or two bytes) after each line. `form_lines` appends a
 // whole block's lines, each with its line end, so that it can take room for
 // many rows at once; it is called as form_row is without `in_caller`.
 // `sink` gets the bytes in row order, a block's lines or about 1 MiB at a
@@ -87,6 +87,7 @@ class LineFormer {
   void WorkOnJobs();
   void Form(const RowBlock& block, std::string* lines) const;
   void FormInCaller(const RowBlock& block);
+  void AppendLineEnd(std::string* lines) const;
   // Queues a job for the threads, waiting while too much is on its way;
   // drops it after a failure.
   void HandOver(Job job);

@@ -117,7 +117,7 @@ class RowFormatter::BlobText : public BlobSegmentTaker {
       char* const digits = &(*out_)[start_];
       WriteHexBytes(digits + 2 * room_, size, digits);
       out_->resize(start_ + 2 * size);
-    } else {
+    } else if (size != room_) {  // most segments fill their room
       out_->resize(start_ + size);
     }
     if (size == 0) return;
@@ -166,7 +166,7 @@ RowFormatter::RowFormatter(const std::vector<Field>& fields, const FormatSetting
         break;
       case ValueKind::kFloat:
         // A FLOAT was widened when captured, so it narrows back unchanged.
-        column.writer = !exact_numbers_           ? Writer::kFloat
+        column.writer = !exact_numbers_               ? Writer::kFloat
                         : field.sql_type == SQL_FLOAT ? Writer::kShortestFloat
                                                       : Writer::kShortestDouble;
         column.room = std::max(kFloatTextRoom, kShortestTextRoom);
@@ -251,19 +251,25 @@ void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t r
                              std::string* out, const Spill& spill) const {
   const uint64_t* slots = block.Slots(row);
   const uint8_t* nulls = block.Nulls(row);
-  for (size_t i = 0; i < fields_.size(); ++i) {
-    if (i > 0) out->push_back(delimiter_);
+  // Read once: stores into *out could change them as far as the compiler
+  // knows.
+  const size_t count = fields_.size();
+  const char delimiter = delimiter_;
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) out->push_back(delimiter);
     const Column& column = columns_[i];
     if (nulls[i]) {
       out->append(null_text_);
-    } else if (!escape_ && !csv_ && column.writer != Writer::kBlob &&
+    } else if (column.writer == Writer::kBlob) {
+      AppendBlob(query, fields_[i], slots[i], out, spill);
+    } else if (!escape_ && !csv_ &&
                column.room + (column.writer == Writer::kText ? TextSlotSize(slots[i]) : 0) <=
                    kValueRoom) {
       // A value beside a blob, written as in a whole row.
       char text[kValueRoom];
       out->append(text, static_cast<size_t>(WriteValue(column, block, slots[i], text) - text));
     } else {
-      AppendValue(query, block, fields_[i], slots[i], out, spill);
+      AppendValue(block, fields_[i], slots[i], out);
     }
   }
 }
@@ -327,8 +333,8 @@ char* RowFormatter::WriteValues(const RowBlock& block, const uint64_t* slots, co
   return begin == end ? at : at - 1;
 }
 
-void RowFormatter::AppendValue(const Query& query, const RowBlock& block, const Field& field,
-                               uint64_t slot, std::string* out, const Spill& spill) const {
+void RowFormatter::AppendValue(const RowBlock& block, const Field& field, uint64_t slot,
+                               std::string* out) const {
   const size_t start = out->size();
   switch (field.kind) {
     case ValueKind::kText: {
@@ -358,7 +364,7 @@ void RowFormatter::AppendValue(const Query& query, const RowBlock& block, const 
     case ValueKind::kDate: forms_.date.Append(UnpackCalendar(slot), out); break;
     case ValueKind::kTime: forms_.time.Append(UnpackCalendar(slot), out); break;
     case ValueKind::kDateTime: forms_.date_time.Append(UnpackCalendar(slot), out); break;
-    case ValueKind::kBlob: AppendBlob(query, field, slot, out, spill); break;
+    case ValueKind::kBlob:  // never here: AppendRow() reads blobs itself
     case ValueKind::kBoolean: out->append(slot != 0 ? "TRUE" : "FALSE"); break;
     case ValueKind::kInt128:
       AppendInt128Text(block.Text(slot).data(), field.scale, decimal_separator_, out);
@@ -366,7 +372,6 @@ void RowFormatter::AppendValue(const Query& query, const RowBlock& block, const 
     case ValueKind::kNull:  // never reached: every value is NULL
       break;
   }
-  if (field.kind == ValueKind::kBlob) return;
   if (escape_) EscapeFrom(start, out);
   if (csv_) QuoteCsvFrom(start, csv_quoting_, out);
 }

@@ -95,8 +95,9 @@ class RowFormatter {
   // Writes a row's values at `at`, which has room for them; returns their end.
   char* WriteValues(const RowBlock& block, const uint64_t* slots, const uint8_t* nulls,
                     char* at) const;
-  void AppendValue(const Query& query, const RowBlock& block, const Field& field, uint64_t slot,
-                   std::string* out, const Spill& spill) const;
+  // A value other than a blob, escaped or quoted as the settings say.
+  void AppendValue(const RowBlock& block, const Field& field, uint64_t slot,
+                   std::string* out) const;
   void AppendBlob(const Query& query, const Field& field, uint64_t slot, std::string* out,
                   const Spill& spill) const;
 
