@@ -218,7 +218,7 @@ void RowCapture::Plan(const std::vector<Field>& fields, const Descriptor& column
     const short type = field.sql_type;
     switch (field.kind) {
       case ValueKind::kText:
-        step.step = type == SQL_VARYING ? Step::kVarChar
+        step.step = type == SQL_VARYING    ? Step::kVarChar
                     : field.characters > 0 ? Step::kCharacters
                                            : Step::kChar;
         step.length = static_cast<uint16_t>(column.sqllen);
@@ -326,8 +326,8 @@ void RowCapture::Capture(RecordCache* cache, uint64_t* slots, uint8_t* nulls) co
         case Step::kBoolean: slot = s.data[0] != 0; break;
         case Step::kChar: slot = cache->StoreText(s.data, s.length); break;
         case Step::kCharacters:
-          slot = cache->StoreText(
-              s.data, CharactersPrefix(s.data, s.length, s.characters, s.char_set));
+          slot = cache->StoreText(s.data,
+                                  CharactersPrefix(s.data, s.length, s.characters, s.char_set));
           break;
         case Step::kVarChar: {
           // The buffer holds the declared length; a longer stated one is

@@ -139,15 +139,15 @@ class RowCapture {
   // order of the columns, as their calls to the client library go in that
   // order.
   enum class Step : uint8_t {
-    kNone,      // a column of the type NULL
-    kRounded,   // a float rounded to its column's decimals
-    kCount,     // a scaled decimal below dialect 3, through its float value
-    kBoolean,   // 0 or 1
-    kChar,      // the whole buffer into the text store
+    kNone,        // a column of the type NULL
+    kRounded,     // a float rounded to its column's decimals
+    kCount,       // a scaled decimal below dialect 3, through its float value
+    kBoolean,     // 0 or 1
+    kChar,        // the whole buffer into the text store
     kCharacters,  // a multi-byte CHAR: its declared characters into the text store
-    kVarChar,   // the stated length's bytes into the text store
-    kInt128,    // 16 bytes into the text store
-    kDateTime,  // decoded calendar fields
+    kVarChar,     // the stated length's bytes into the text store
+    kInt128,      // 16 bytes into the text store
+    kDateTime,    // decoded calendar fields
     kDate,
     kTime,
   };

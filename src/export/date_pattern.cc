@@ -466,8 +466,8 @@ DatePattern::Elements DatePattern::Compile(const std::string& pattern, bool top_
 // Inline in WriteValue(), so that the room's pointer stays in a register.
 template <typename Out, typename Value>
 inline __attribute__((always_inline)) void DatePattern::Apply(const Value& value, Out* out,
-                                                             const Piece* first,
-                                                             const Piece* end) const {
+                                                              const Piece* first,
+                                                              const Piece* end) const {
   const char* const texts = texts_.data();
   for (const Piece* piece = first; piece != end; ++piece) {
     // What lies past the cut is not worth making.
@@ -560,8 +560,8 @@ void DatePattern::MakeTableForm() {
   // packed value from `shift` up, found by applying the piece to each.
   auto add_table = [&](const Piece& piece, TableStep step, int shift, uint64_t mask,
                        uint64_t values) {
-    steps.push_back({step, static_cast<uint8_t>(shift), 0, '\0',
-                     static_cast<uint32_t>(texts.size()), mask});
+    steps.push_back(
+        {step, static_cast<uint8_t>(shift), 0, '\0', static_cast<uint32_t>(texts.size()), mask});
     for (uint64_t value = 0; value < values; ++value) {
       char text[kMaxOutput + kTextPadding];
       Room room(text);
@@ -600,8 +600,8 @@ void DatePattern::MakeTableForm() {
         break;
       case Op::kYearOfCentury: {
         const CalendarBits year = kCalendarBits[kYearField];
-        made = add_table(piece, TableStep::kCentury, year.shift,
-                         (uint64_t{1} << year.width) - 1, 100);
+        made =
+            add_table(piece, TableStep::kCentury, year.shift, (uint64_t{1} << year.width) - 1, 100);
         break;
       }
       case Op::kHour12:
@@ -611,8 +611,7 @@ void DatePattern::MakeTableForm() {
       case Op::kIfTime:
         // Only where what it skips reaches the end.
         if (i + piece.skip != pieces_.size() - 1) return;
-        steps.push_back(
-            {TableStep::kIfTime, 0, static_cast<uint8_t>(piece.suffix), piece.c, 0, 0});
+        steps.push_back({TableStep::kIfTime, 0, static_cast<uint8_t>(piece.suffix), piece.c, 0, 0});
         break;
       default: return;  // a day's name needs the whole date
     }
@@ -638,7 +637,9 @@ void DatePattern::JoinTables(std::vector<TablePiece> steps, const std::vector<Te
   std::vector<TextByValue> joined_texts;
   // The text of `step` for a packed value, from the tables made so far.
   auto text_of = [&](const TablePiece& step, const std::vector<TextByValue>& from,
-                     uint64_t packed) { return from[step.table + ((packed >> step.shift) & step.mask)]; };
+                     uint64_t packed) {
+    return from[step.table + ((packed >> step.shift) & step.mask)];
+  };
   for (const TablePiece& step : steps) {
     // The step as it is, its table copied over.
     TablePiece next = step;
@@ -653,13 +654,14 @@ void DatePattern::JoinTables(std::vector<TablePiece> steps, const std::vector<Te
       const TablePiece& last = joined.back();
       const int last_width = FieldWidth(last.mask);
       const int next_width = FieldWidth(next.mask);
-      const int low = last_width == 0 ? next.shift
+      const int low = last_width == 0   ? next.shift
                       : next_width == 0 ? last.shift
                                         : std::min(last.shift, next.shift);
       const int high = std::max(last_width == 0 ? 0 : last.shift + last_width,
                                 next_width == 0 ? 0 : next.shift + next_width);
       const int width = std::max(high - low, 0);
-      const bool adjacent = last_width == 0 || next_width == 0 || last.shift + last_width == next.shift ||
+      const bool adjacent = last_width == 0 || next_width == 0 ||
+                            last.shift + last_width == next.shift ||
                             next.shift + next_width == last.shift;
       if (adjacent && width <= kMostJoinedBits) {
         std::vector<TextByValue> table;
@@ -673,8 +675,12 @@ void DatePattern::JoinTables(std::vector<TablePiece> steps, const std::vector<Te
         }
         if (table.size() == (uint64_t{1} << width)) {
           joined_texts.resize(last.table);
-          joined.back() = {TableStep::kLookUp, static_cast<uint8_t>(low), 0, '\0',
-                           static_cast<uint32_t>(joined_texts.size()), (uint64_t{1} << width) - 1};
+          joined.back() = {TableStep::kLookUp,
+                           static_cast<uint8_t>(low),
+                           0,
+                           '\0',
+                           static_cast<uint32_t>(joined_texts.size()),
+                           (uint64_t{1} << width) - 1};
           joined_texts.insert(joined_texts.end(), table.begin(), table.end());
           continue;
         }
