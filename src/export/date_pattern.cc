@@ -701,7 +701,8 @@ char* DatePattern::WriteByTables(uint64_t packed, char* out) const {
     uint64_t field = (packed >> piece.shift) & piece.mask;
     if (piece.step != TableStep::kLookUp) {
       if (piece.step == TableStep::kCentury) {
-        field %= 100;
+        // The year is below 10000 here: 32 bits divide faster.
+        field = static_cast<uint32_t>(field) % 100;
       } else if (piece.step == TableStep::kYear) {
         const auto year = static_cast<unsigned>(field);
         out = WriteTwoDigits(WriteTwoDigits(out, year / 100), year % 100);

@@ -218,6 +218,28 @@ void RowFormatter::AppendHeader(const Query& query, std::string* out) const {
   }
 }
 
+// Inline in AppendLines(), so that what it reads of the formatter is read
+// once for a block, not for each row.
+inline __attribute__((always_inline)) char* RowFormatter::WriteValues(const RowBlock& block,
+                                                                      const uint64_t* slots,
+                                                                      const uint8_t* nulls,
+                                                                      char* at) const {
+  // Each value is followed by the delimiter, and the last one's taken back.
+  // The members are read into locals first: a store through `at` could
+  // change them as far as the compiler knows, so they would be read again
+  // after every byte.
+  const char delimiter = delimiter_;
+  const char* const null_text = null_text_.data();
+  const size_t null_size = null_text_.size();
+  const Column* const begin = columns_.data();
+  const Column* const end = begin + columns_.size();
+  for (const Column* column = begin; column != end; ++column, ++slots, ++nulls) {
+    at = *nulls ? WriteBytes(null_text, null_size, at) : WriteValue(*column, block, *slots, at);
+    *at++ = delimiter;
+  }
+  return begin == end ? at : at - 1;
+}
+
 void RowFormatter::AppendLines(const Query& query, const RowBlock& block, std::string* out) const {
   const size_t rows = block.size();
   if (!whole_rows_) {
@@ -313,24 +335,6 @@ inline __attribute__((always_inline)) char* RowFormatter::WriteValue(const Colum
       __builtin_unreachable();
   }
   return at;
-}
-
-char* RowFormatter::WriteValues(const RowBlock& block, const uint64_t* slots, const uint8_t* nulls,
-                                char* at) const {
-  // Each value is followed by the delimiter, and the last one's taken back.
-  // The members are read into locals first: a store through `at` could
-  // change them as far as the compiler knows, so they would be read again
-  // after every byte.
-  const char delimiter = delimiter_;
-  const char* const null_text = null_text_.data();
-  const size_t null_size = null_text_.size();
-  const Column* const begin = columns_.data();
-  const Column* const end = begin + columns_.size();
-  for (const Column* column = begin; column != end; ++column, ++slots, ++nulls) {
-    at = *nulls ? WriteBytes(null_text, null_size, at) : WriteValue(*column, block, *slots, at);
-    *at++ = delimiter;
-  }
-  return begin == end ? at : at - 1;
 }
 
 void RowFormatter::AppendValue(const RowBlock& block, const Field& field, uint64_t slot,
