@@ -208,6 +208,7 @@ void RowCapture::Plan(const std::vector<Field>& fields, const Descriptor& column
   decode_sql_date_ = c.decode_sql_date;
   decode_sql_time_ = c.decode_sql_time;
   dialect_ = dialect;
+  decoded_ = {};
   Clear();
   for (size_t i = 0; i < fields.size(); ++i) {
     const Field& field = fields[i];
@@ -338,7 +339,7 @@ void RowCapture::Capture(RecordCache* cache, uint64_t* slots, uint8_t* nulls) co
         }
         case Step::kInt128: slot = cache->StoreText(s.data, kInt128Size); break;
         case Step::kDateTime: {
-          struct tm t = {};
+          struct tm& t = decoded_;
           decode_date_(reinterpret_cast<const ISC_QUAD*>(s.data), &t);
           uint64_t date;
           uint64_t time;
@@ -349,7 +350,7 @@ void RowCapture::Capture(RecordCache* cache, uint64_t* slots, uint8_t* nulls) co
           break;
         }
         case Step::kDate: {
-          struct tm t = {};
+          struct tm& t = decoded_;
           if (decode_sql_date_) {
             decode_sql_date_(reinterpret_cast<const ISC_DATE*>(s.data), &t);
           } else {
@@ -359,7 +360,7 @@ void RowCapture::Capture(RecordCache* cache, uint64_t* slots, uint8_t* nulls) co
           break;
         }
         case Step::kTime: {
-          struct tm t = {};
+          struct tm& t = decoded_;
           if (decode_sql_time_) {
             decode_sql_time_(reinterpret_cast<const ISC_TIME*>(s.data), &t);
           } else {

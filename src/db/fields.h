@@ -31,6 +31,7 @@
 #include <ibase.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,9 @@ class RowCapture {
   std::vector<ColumnStep> steps_;
   size_t row_text_ = 0;
   unsigned dialect_ = 0;
+  // Where the decode calls put a date's or time's fields: zeroed once, not
+  // for every value, as each call sets the fields read after it.
+  mutable struct tm decoded_ = {};
   decltype(&::isc_vax_integer) vax_integer_ = nullptr;
   decltype(&::isc_decode_date) decode_date_ = nullptr;
   decltype(&::isc_decode_sql_date) decode_sql_date_ = nullptr;
