@@ -250,7 +250,8 @@ void LineFormer::FormInCaller(const RowBlock& block) {
   for (size_t row = 0; row < block.size(); ++row) {
     form_row_(block, row, &pending_, spill);
     AppendLineEnd(&pending_);
-    spill(&pending_);
+    // Checked here first: most lines leave less than a piece.
+    if (pending_.size() >= kPieceSize) spill(&pending_);
     RaiseFailure();
   }
 }

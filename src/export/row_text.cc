@@ -269,6 +269,29 @@ void RowFormatter::AppendLines(const Query& query, const RowBlock& block, std::s
   out->resize(used);
 }
 
+// Inline in AppendRow(), its one caller, which runs for every row with blobs.
+inline __attribute__((always_inline)) void RowFormatter::AppendBlob(const Query& query,
+                                                                    const Field& field,
+                                                                    uint64_t slot, std::string* out,
+                                                                    const Spill& spill) const {
+  // In CSV the content is quoted whatever it holds: `spill` may take its
+  // start before its end shows whether it needs quotes.
+  if (csv_) out->push_back('"');
+  const bool hex = hex_blobs_ && field.binary;
+  if (hex) {
+    const size_t prefix_start = out->size();
+    out->append(kByteaHexPrefix);
+    if (escape_) EscapeFrom(prefix_start, out);
+  }
+  if (slot != 0) {
+    ISC_QUAD id;
+    std::memcpy(&id, &slot, sizeof id);
+    BlobText taker(*this, hex, out, spill);
+    ReadBlobContent(query.database(), query.transaction(), id, &taker);
+  }
+  if (csv_) out->push_back('"');
+}
+
 void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t row,
                              std::string* out, const Spill& spill) const {
   const uint64_t* slots = block.Slots(row);
@@ -378,24 +401,4 @@ void RowFormatter::AppendValue(const RowBlock& block, const Field& field, uint64
   }
   if (escape_) EscapeFrom(start, out);
   if (csv_) QuoteCsvFrom(start, csv_quoting_, out);
-}
-
-void RowFormatter::AppendBlob(const Query& query, const Field& field, uint64_t slot,
-                              std::string* out, const Spill& spill) const {
-  // In CSV the content is quoted whatever it holds: `spill` may take its
-  // start before its end shows whether it needs quotes.
-  if (csv_) out->push_back('"');
-  const bool hex = hex_blobs_ && field.binary;
-  if (hex) {
-    const size_t prefix_start = out->size();
-    out->append(kByteaHexPrefix);
-    if (escape_) EscapeFrom(prefix_start, out);
-  }
-  if (slot != 0) {
-    ISC_QUAD id;
-    std::memcpy(&id, &slot, sizeof id);
-    BlobText taker(*this, hex, out, spill);
-    ReadBlobContent(query.database(), query.transaction(), id, &taker);
-  }
-  if (csv_) out->push_back('"');
 }
