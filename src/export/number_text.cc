@@ -8,11 +8,6 @@
 
 namespace {
 
-char* WriteText(const char* text, size_t size, char* out) {
-  std::memcpy(out, text, size);
-  return out + size;
-}
-
 // Writes the digits d1d2...dn (`count` of them, without trailing zeros)
 // times 10 to the power `exponent - count` as 0.d1d2...dn times 10 to the
 // power `exponent`, in fixed notation: "0," and zeros before the digits when
@@ -110,7 +105,7 @@ char* WriteInt128Text(const char* little_endian, int scale, char decimal_separat
   }
   char digits[45];
   int count = MagnitudeDigits(high, low, digits);
-  if (count == 1 && digits[0] == '0') return WriteText("0", 1, out);
+  if (count == 1 && digits[0] == '0') return WriteBytes("0", 1, out);
   const int exponent = count + scale;
   while (digits[count - 1] == '0') --count;
   return WriteFixed(digits, count, exponent, decimal_separator, out);

@@ -45,12 +45,14 @@ inline char* CopyDigits(const char* digits, int count, char* out) {
   return out + count;
 }
 
+}  // namespace number_text_internal
+
+// Writes `size` bytes at `out` and returns their end: the fixed texts of
+// the writers here and of the row's other values.
 inline char* WriteBytes(const char* text, size_t size, char* out) {
   std::memcpy(out, text, size);
   return out + size;
 }
-
-}  // namespace number_text_internal
 
 // Inline, as the integer's below: every float value of a row takes it.
 // The digits come from the 18-digit expansion as one integer: its last three

@@ -90,11 +90,6 @@ inline __attribute__((always_inline)) char* WriteText(std::string_view text, cha
   return out + shown;
 }
 
-char* WriteBytes(const char* data, size_t size, char* out) {
-  std::memcpy(out, data, size);
-  return out + size;
-}
-
 }  // namespace
 
 // Takes a blob's segments straight into the line, each as hex digits,
