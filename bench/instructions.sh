@@ -36,6 +36,11 @@ rm -f "$dir"/callgrind.*
 cp -p build/qelt "$dir/qelt"
 printf '[SELECT]\r\nOutFile=%s\r\n' "$dir/qelt.txt" >"$dir/qelt.ini"
 
+# The first read of rows the engine has just stored costs it about 270
+# instructions more per row, for that read alone: the table is read once
+# before either measured run, so that neither is the first.
+"$work/floor" "$database" SYSDBA masterkey "$table" >/dev/null
+
 # callgrind writes one file per thread: PREFIX-01 for the main thread, then
 # one for each further thread in the order they start.
 cd "$dir"
