@@ -129,7 +129,8 @@ void AppendFloatText(double value, char decimal_separator, std::string* out);
 size_t ScaledTextRoom(int scale);
 // Inline, as the integer's below: the whole part, and then the decimals
 // without their trailing zeros.
-inline char* WriteScaledText(int64_t count, int scale, char decimal_separator, char* out) {
+inline __attribute__((always_inline)) char* WriteScaledText(int64_t count, int scale,
+                                                            char decimal_separator, char* out) {
   if (count == 0) {
     *out = '0';
     return out + 1;
@@ -156,7 +157,7 @@ void AppendScaledText(int64_t count, int scale, char decimal_separator, std::str
 // Decimal digits, "-" before a negative number, no separators.
 constexpr size_t kIntegerTextRoom = 20;  // "-9223372036854775808"
 // Inline: a row's values take it at every integer.
-inline char* WriteIntegerText(int64_t value, char* out) {
+inline __attribute__((always_inline)) char* WriteIntegerText(int64_t value, char* out) {
   if (value < 0) *out++ = '-';
   const uint64_t magnitude = Magnitude(value);
   return WriteDigits(out, magnitude, DigitCount(magnitude));

@@ -140,7 +140,6 @@ RowFormatter::RowFormatter(const std::vector<Field>& fields, const FormatSetting
       delimiter_(output.csv ? output.delimiter : '\t'),
       csv_(output.csv),
       csv_quoting_{output.delimiter, output.quote_all, output.null_text},
-      exact_numbers_(output.exact_numbers),
       hex_blobs_(output.hex_blobs),
       line_end_{output.line_end[0], output.line_end.size() > 1 ? output.line_end[1] : '\0'},
       line_end_size_(output.line_end.size()) {
@@ -161,7 +160,7 @@ RowFormatter::RowFormatter(const std::vector<Field>& fields, const FormatSetting
         break;
       case ValueKind::kFloat:
         // A FLOAT was widened when captured, so it narrows back unchanged.
-        column.writer = !exact_numbers_               ? Writer::kFloat
+        column.writer = !output.exact_numbers         ? Writer::kFloat
                         : field.sql_type == SQL_FLOAT ? Writer::kShortestFloat
                                                       : Writer::kShortestDouble;
         column.room = std::max(kFloatTextRoom, kShortestTextRoom);
@@ -309,7 +308,7 @@ void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t r
       char text[kValueRoom];
       out->append(text, static_cast<size_t>(WriteValue(column, block, slots[i], text) - text));
     } else {
-      AppendValue(block, fields_[i], slots[i], out);
+      AppendValue(column, block, slots[i], out);
     }
   }
 }
@@ -355,45 +354,14 @@ inline __attribute__((always_inline)) char* RowFormatter::WriteValue(const Colum
   return at;
 }
 
-void RowFormatter::AppendValue(const RowBlock& block, const Field& field, uint64_t slot,
+// Written by the column's writer too, into room taken in the line, and
+// then escaped or quoted in place.
+void RowFormatter::AppendValue(const Column& column, const RowBlock& block, uint64_t slot,
                                std::string* out) const {
   const size_t start = out->size();
-  switch (field.kind) {
-    case ValueKind::kText: {
-      std::string_view text = block.Text(slot);
-      out->append(text.substr(0, text.find('\0')));
-      break;
-    }
-    case ValueKind::kSmallInt:
-    case ValueKind::kInteger:
-    case ValueKind::kLargeInt: AppendIntegerText(static_cast<int64_t>(slot), out); break;
-    case ValueKind::kFloat: {
-      double value;
-      std::memcpy(&value, &slot, sizeof value);
-      if (!exact_numbers_) {
-        AppendFloatText(value, decimal_separator_, out);
-      } else if (field.sql_type == SQL_FLOAT) {
-        // Widened from a float when captured, so it narrows back unchanged.
-        AppendShortestFloatText(static_cast<float>(value), decimal_separator_, out);
-      } else {
-        AppendShortestDoubleText(value, decimal_separator_, out);
-      }
-      break;
-    }
-    case ValueKind::kScaled:
-      AppendScaledText(static_cast<int64_t>(slot), field.scale, decimal_separator_, out);
-      break;
-    case ValueKind::kDate: forms_.date.Append(UnpackCalendar(slot), out); break;
-    case ValueKind::kTime: forms_.time.Append(UnpackCalendar(slot), out); break;
-    case ValueKind::kDateTime: forms_.date_time.Append(UnpackCalendar(slot), out); break;
-    case ValueKind::kBlob:  // never here: AppendRow() reads blobs itself
-    case ValueKind::kBoolean: out->append(slot != 0 ? "TRUE" : "FALSE"); break;
-    case ValueKind::kInt128:
-      AppendInt128Text(block.Text(slot).data(), field.scale, decimal_separator_, out);
-      break;
-    case ValueKind::kNull:  // never reached: every value is NULL
-      break;
-  }
+  out->resize(start + column.room + (column.writer == Writer::kText ? TextSlotSize(slot) : 0));
+  char* const end = WriteValue(column, block, slot, &(*out)[start]);
+  out->resize(static_cast<size_t>(end - out->data()));
   if (escape_) EscapeFrom(start, out);
   if (csv_) QuoteCsvFrom(start, csv_quoting_, out);
 }

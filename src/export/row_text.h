@@ -96,7 +96,7 @@ class RowFormatter {
   char* WriteValues(const RowBlock& block, const uint64_t* slots, const uint8_t* nulls,
                     char* at) const;
   // A value other than a blob, escaped or quoted as the settings say.
-  void AppendValue(const RowBlock& block, const Field& field, uint64_t slot,
+  void AppendValue(const Column& column, const RowBlock& block, uint64_t slot,
                    std::string* out) const;
   void AppendBlob(const Query& query, const Field& field, uint64_t slot, std::string* out,
                   const Spill& spill) const;
@@ -110,7 +110,6 @@ class RowFormatter {
   char delimiter_;
   bool csv_;
   CsvQuoting csv_quoting_;
-  bool exact_numbers_;
   bool hex_blobs_;
   // The line end AppendLines() writes, padded to two bytes, and its size.
   char line_end_[2];
