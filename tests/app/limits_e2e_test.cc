@@ -12,16 +12,6 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex += digits[c >> 4];
-    hex += digits[c & 15];
-  }
-  return hex;
-}
-
 // Every byte as a \xNN escape of the fake's script.
 std::string Escaped(const std::string& bytes) {
   std::string text;

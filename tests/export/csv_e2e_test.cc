@@ -38,38 +38,6 @@ const Row kRows[] = {
     {17, "\"\"", "12"},
 };
 
-// Firebird's expression for the bytes: printable runs quoted, every other
-// byte through ASCII_CHAR.
-std::string FirebirdText(const Value& value) {
-  if (!value) return "NULL";
-  std::string expression;
-  std::string run;
-  auto add = [&](const std::string& part) {
-    expression += (expression.empty() ? "" : " || ") + part;
-  };
-  for (unsigned char byte : *value) {
-    if (byte >= 32 && byte < 127) {
-      run += byte == '\'' ? "''" : std::string(1, static_cast<char>(byte));
-      continue;
-    }
-    if (!run.empty()) add("'" + run + "'");
-    run.clear();
-    add("ASCII_CHAR(" + std::to_string(byte) + ")");
-  }
-  if (!run.empty() || expression.empty()) add("'" + run + "'");
-  return expression;
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
-
 // Reads the CSV file argv[1] with the delimiter argv[2], a byte-order mark
 // at its start dropped, and prints each row's fields in hex, one row a line.
 const char kReader[] =

@@ -140,37 +140,6 @@ struct Row {
   const char *s, *i, *b, *n, *n4, *f, *d, *dt, *tm, *ts;
 };
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
-  }
-  return hex;
-}
-
-// Firebird's expression for the bytes: printable runs quoted, every other
-// byte through ASCII_CHAR.
-std::string FirebirdText(const Value& value) {
-  if (!value) return "NULL";
-  std::vector<std::string> parts;
-  std::string run;
-  for (unsigned char byte : *value) {
-    if (byte >= 32 && byte < 127) {
-      run += byte == '\'' ? "''" : std::string(1, static_cast<char>(byte));
-      continue;
-    }
-    if (!run.empty()) parts.push_back("'" + run + "'");
-    run.clear();
-    parts.push_back("ASCII_CHAR(" + std::to_string(byte) + ")");
-  }
-  if (!run.empty() || parts.empty()) parts.push_back("'" + run + "'");
-  std::string expression;
-  for (const std::string& part : parts) expression += (expression.empty() ? "" : " || ") + part;
-  return expression;
-}
-
 std::string PostgresText(const Value& value) {
   if (!value) return "NULL";
   return "convert_from('\\x" + Hex(*value) + "'::bytea, 'SQL_ASCII')";

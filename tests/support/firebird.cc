@@ -57,3 +57,33 @@ void CreateServerDatabase(const std::string& path, const std::string& script) {
   const std::string command = "chown firebird:firebird '" + path + "'";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("can't hand over " + path);
 }
+
+std::string FirebirdText(const std::optional<std::string>& value) {
+  if (!value) return "NULL";
+  std::string expression;
+  std::string run;
+  auto add = [&](const std::string& part) {
+    expression += (expression.empty() ? "" : " || ") + part;
+  };
+  for (unsigned char byte : *value) {
+    if (byte >= 32 && byte < 127) {
+      run += byte == '\'' ? "''" : std::string(1, static_cast<char>(byte));
+      continue;
+    }
+    if (!run.empty()) add("'" + run + "'");
+    run.clear();
+    add("ASCII_CHAR(" + std::to_string(byte) + ")");
+  }
+  if (!run.empty() || expression.empty()) add("'" + run + "'");
+  return expression;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 15];
+  }
+  return hex;
+}

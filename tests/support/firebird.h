@@ -3,6 +3,7 @@
 #ifndef QELT_TESTS_SUPPORT_FIREBIRD_H_
 #define QELT_TESTS_SUPPORT_FIREBIRD_H_
 
+#include <optional>
 #include <string>
 
 // Creates the database `path` with the given SQL dialect and default
@@ -29,5 +30,13 @@ std::string ServerPassword();
 // CreateDatabase, and the file handed to the server's own user, so that the
 // server can open it as "localhost:{path}".
 void CreateServerDatabase(const std::string& path, const std::string& script);
+
+// An SQL expression that gives these bytes in a Firebird statement:
+// printable runs quoted, every other byte through ASCII_CHAR; NULL for none.
+std::string FirebirdText(const std::optional<std::string>& value);
+
+// The bytes as two lowercase hex digits each, to compare bytes in a message
+// or to write them as a bytea literal.
+std::string Hex(const std::string& bytes);
 
 #endif  // QELT_TESTS_SUPPORT_FIREBIRD_H_
