@@ -1,9 +1,11 @@
 // The descriptors the process was started with.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/descriptors_posix.h"
@@ -24,6 +26,26 @@ std::vector<bool>& Inherited() {
 
 bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
+// Marks the open descriptors below inherited->size() from the kernel's list
+// of them, which takes a few calls where asking for each possible number
+// takes tens of thousands under a high limit; false where there is no such
+// list.
+bool NoteListedDescriptors(std::vector<bool>* inherited) {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return false;
+  const int own = dirfd(dir);
+  while (const dirent* entry = readdir(dir)) {
+    char* end;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd == own) continue;
+    if (fd >= 0 && static_cast<size_t>(fd) < inherited->size()) {
+      (*inherited)[static_cast<size_t>(fd)] = true;
+    }
+  }
+  closedir(dir);
+  return true;
+}
+
 }  // namespace
 
 void NoteInheritedDescriptors() {
@@ -34,7 +56,9 @@ void NoteInheritedDescriptors() {
   }
   std::vector<bool>& inherited = Inherited();
   inherited.assign(static_cast<size_t>(highest), false);
-  for (int fd = 0; fd < highest; ++fd) inherited[static_cast<size_t>(fd)] = IsOpen(fd);
+  if (!NoteListedDescriptors(&inherited)) {
+    for (int fd = 0; fd < highest; ++fd) inherited[static_cast<size_t>(fd)] = IsOpen(fd);
+  }
   // A closed standard descriptor would be taken by the next file opened (the
   // engine's lock file, say), and whatever wrote to it then would write into
   // that file.
