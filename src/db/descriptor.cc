@@ -13,6 +13,10 @@ size_t DataSize(const XSQLVAR& var) {
   return size == 0 ? 1 : size;
 }
 
+size_t VariableUnits(const XSQLVAR& var) {
+  return Units(sizeof(ISC_SHORT)) + Units(DataSize(var));
+}
+
 }  // namespace
 
 void Descriptor::Resize(int variables) {
@@ -25,20 +29,20 @@ void Descriptor::Resize(int variables) {
 }
 
 void Descriptor::AllocateBuffers() {
-  const int n = count();
-  std::vector<size_t> offsets(static_cast<size_t>(n));
   size_t total = 0;
-  for (int i = 0; i < n; ++i) {
-    offsets[i] = total;
-    // The null indicator first, then the data, each variable aligned.
-    total += Units(sizeof(ISC_SHORT)) + Units(DataSize((*this)[i]));
-  }
+  for (int i = 0; i < count(); ++i) total += VariableUnits((*this)[i]);
   buffers_.assign(total, max_align_t{});
-  for (int i = 0; i < n; ++i) {
+  PointAtBuffers();
+}
+
+void Descriptor::PointAtBuffers() {
+  max_align_t* base = buffers_.data();
+  for (int i = 0; i < count(); ++i) {
     XSQLVAR& var = (*this)[i];
-    max_align_t* base = buffers_.data() + offsets[i];
+    // The null indicator first, then the data, each variable aligned.
     var.sqlind = reinterpret_cast<ISC_SHORT*>(base);
     var.sqldata = reinterpret_cast<ISC_SCHAR*>(base + Units(sizeof(ISC_SHORT)));
+    base += VariableUnits(var);
   }
 }
 

@@ -6,6 +6,8 @@
 //   if (d.get()->sqld > n) { d.Resize(sqld); describe again }
 //   d.AllocateBuffers();       a zero-filled data buffer and a null
 //                              indicator (0: not null) for each variable
+//   d.PointAtBuffers();        the variables at those again, after a user
+//                              pointed some elsewhere for a while
 #ifndef QELT_DB_DESCRIPTOR_H_
 #define QELT_DB_DESCRIPTOR_H_
 
@@ -18,6 +20,7 @@ class Descriptor {
  public:
   void Resize(int variables);
   void AllocateBuffers();
+  void PointAtBuffers();
   void Clear();
 
   XSQLDA* get() { return sqlda_; }

@@ -192,16 +192,7 @@ std::string RefusedColumnMessage(const XSQLVAR& column) {
          ", which qelt can't write; cast it to a type it can, such as VARCHAR, in the select";
 }
 
-namespace {
-
-// What a column that is never NULL, or always, points to as its indicator.
-const short kNeverNull = 0;
-const short kAlwaysNull = -1;
-
-}  // namespace
-
-void RowCapture::Plan(const std::vector<Field>& fields, const Descriptor& columns,
-                      unsigned dialect) {
+void RowCapture::Plan(std::vector<Field>* fields, Descriptor* columns, unsigned dialect) {
   const ClientCalls& c = ClientLibrary();
   vax_integer_ = c.vax_integer;
   decode_date_ = c.decode_date;
@@ -210,13 +201,24 @@ void RowCapture::Plan(const std::vector<Field>& fields, const Descriptor& column
   dialect_ = dialect;
   decoded_ = {};
   Clear();
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const Field& field = fields[i];
-    const XSQLVAR& column = columns[field.column];
-    const short* indicator = (column.sqltype & 1) && column.sqlind ? column.sqlind : &kNeverNull;
-    const PlainColumn plain{indicator, column.sqldata, i};
-    ColumnStep step{Step::kNone, 0, indicator, column.sqldata, i, &column, 0, 0};
+  columns_ = columns;
+  field_count_ = fields->size();
+  image_.assign(RowBlock::RowWords(field_count_), 0);
+  int16_t* const indicators = RowBlock::NullFlags(image_.data(), field_count_);
+  // Integers, floats and blob identifiers go straight into their slots in
+  // the image: 2, 4 or 8 bytes.
+  auto take_as_delivered = [this](size_t i, Field* field, XSQLVAR* column) {
+    column->sqldata = reinterpret_cast<ISC_SCHAR*>(&image_[i]);
+    field->slot_bytes = column->sqllen;
+  };
+  for (size_t i = 0; i < field_count_; ++i) {
+    Field& field = (*fields)[i];
+    XSQLVAR& column = (*columns)[field.column];
+    // A column that is never NULL leaves its indicator at 0.
+    column.sqlind = &indicators[i];
+    ColumnStep step{Step::kRounded, 0, column.sqldata, i, &column, 0, 0};
     const short type = field.sql_type;
+    field.slot_bytes = 8;
     switch (field.kind) {
       case ValueKind::kText:
         step.step = type == SQL_VARYING    ? Step::kVarChar
@@ -236,16 +238,16 @@ void RowCapture::Plan(const std::vector<Field>& fields, const Descriptor& column
           step.step = Step::kCount;
           break;
         }
-        (type == SQL_SHORT ? int16_ : type == SQL_LONG ? int32_ : copy8_).push_back(plain);
+        take_as_delivered(i, &field, &column);
         continue;
       case ValueKind::kFloat:
         if (column.sqlscale < 0 || (type != SQL_DOUBLE && type != SQL_FLOAT)) {
           step.step = Step::kRounded;
           break;
         }
-        (type == SQL_DOUBLE ? copy8_ : float32_).push_back(plain);
+        take_as_delivered(i, &field, &column);
         continue;
-      case ValueKind::kBlob: copy8_.push_back(plain); continue;
+      case ValueKind::kBlob: take_as_delivered(i, &field, &column); continue;
       case ValueKind::kDateTime: step.step = Step::kDateTime; break;
       case ValueKind::kDate: step.step = Step::kDate; break;
       case ValueKind::kTime: step.step = Step::kTime; break;
@@ -254,70 +256,31 @@ void RowCapture::Plan(const std::vector<Field>& fields, const Descriptor& column
         step.step = Step::kInt128;
         row_text_ += kInt128Size;
         break;
-      case ValueKind::kNull: step.indicator = &kAlwaysNull; break;
+      case ValueKind::kNull: indicators[i] = -1; continue;
     }
     steps_.push_back(step);
   }
 }
 
 void RowCapture::Clear() {
-  copy8_.clear();
-  int32_.clear();
-  int16_.clear();
-  float32_.clear();
+  if (columns_) columns_->PointAtBuffers();
+  columns_ = nullptr;
+  image_.clear();
   steps_.clear();
+  field_count_ = 0;
   row_text_ = 0;
 }
 
-namespace {
-
-// Takes the values of one kind of plain column: the null flag, and the
-// loaded value or 0 for NULL. The value is loaded either way, from the
-// column's own buffer, so the loop has no branch.
-template <typename Plain, typename Load>
-void CapturePlain(const std::vector<Plain>& columns, uint64_t* slots, uint8_t* nulls, Load load) {
-  for (const Plain& c : columns) {
-    const size_t field = c.field;
-    const bool null = *c.indicator == -1;
-    const uint64_t value = load(c.data);
-    slots[field] = null ? 0 : value;
-    nulls[field] = null;
-  }
-}
-
-}  // namespace
-
-void RowCapture::Capture(RecordCache* cache, uint64_t* slots, uint8_t* nulls) const {
-  CapturePlain(copy8_, slots, nulls, [](const char* data) {
-    uint64_t v;
-    std::memcpy(&v, data, sizeof v);
-    return v;
-  });
-  CapturePlain(int32_, slots, nulls, [](const char* data) {
-    int32_t v;
-    std::memcpy(&v, data, sizeof v);
-    return static_cast<uint64_t>(int64_t{v});
-  });
-  CapturePlain(int16_, slots, nulls, [](const char* data) {
-    int16_t v;
-    std::memcpy(&v, data, sizeof v);
-    return static_cast<uint64_t>(int64_t{v});
-  });
-  CapturePlain(float32_, slots, nulls, [](const char* data) {
-    float f;
-    std::memcpy(&f, data, sizeof f);
-    const double value = f;
-    uint64_t v;
-    std::memcpy(&v, &value, sizeof v);
-    return v;
-  });
+// Inline in CaptureRows(), its one caller, so that a row's capture takes no
+// call of its own.
+inline __attribute__((always_inline)) void RowCapture::CaptureRow(RecordCache* cache,
+                                                                 uint64_t* record) const {
+  std::memcpy(record, image_.data(), image_.size() * sizeof(uint64_t));
+  const int16_t* const nulls = RowBlock::NullFlags(record, field_count_);
   for (const ColumnStep& s : steps_) {
     uint64_t slot = 0;
-    const bool null = *s.indicator == -1;
-    nulls[s.field] = null;
-    if (!null) {
+    if (nulls[s.field] == 0) {
       switch (s.step) {
-        case Step::kNone: break;
         case Step::kRounded: {
           const double value = FloatValue(*s.column);
           std::memcpy(&slot, &value, sizeof slot);
@@ -373,6 +336,29 @@ void RowCapture::Capture(RecordCache* cache, uint64_t* slots, uint8_t* nulls) co
           __builtin_unreachable();
       }
     }
-    slots[s.field] = slot;
+    record[s.field] = slot;
   }
+}
+
+ISC_STATUS RowCapture::CaptureRows(RecordCache* cache, const RowFetch& fetch, size_t most) const {
+  size_t room;
+  uint64_t* record = cache->BeginRows(&room);
+  room = std::min(room, most);
+  const size_t row_words = cache->row_words();
+  size_t taken = 0;
+  ISC_STATUS answer = 0;
+  try {
+    for (;;) {
+      CaptureRow(cache, record);
+      if (++taken == room) break;
+      answer = fetch();
+      if (answer != 0) break;
+      record += row_words;
+    }
+  } catch (...) {
+    cache->CommitRows(taken);
+    throw;
+  }
+  cache->CommitRows(taken);
+  return answer;
 }

@@ -6,21 +6,29 @@
 // types, any code not known) must not vanish from the line, so the query
 // can't be opened with it (RefusedColumnMessage() says why).
 //
-// RowCapture converts each fetched row into its 8-byte slots in the record
-// cache: integers as they are, scaled decimals as a count of units of their
-// scale (exact numerics of any scale, when the query asks for exact numbers),
-// floats as doubles (a FLOAT widened, so it narrows back unchanged), booleans
-// as 0 or 1, dates decoded into their calendar fields, text and 128-bit
-// integers into the cache's text store (a CHAR of a multi-byte character set
-// cut to its declared characters), blob identifiers as delivered. It is
+// RowCapture converts each fetched row into its record in the record
+// cache: a slot of 8 bytes and a null flag for each field. Integers, scaled
+// decimals on dialect 3, floats, blob identifiers and booleans are taken as
+// the client library delivers them, in the slot's first `slot_bytes` bytes
+// (Field): the library writes them straight into a row image that is copied
+// into the cache whole, with every field's null indicator. The others are
+// converted column by column: scaled decimals below dialect 3 into a count
+// of units of their scale through their float value, floats with decimals
+// rounded to them as doubles, booleans as 0 or 1, dates decoded into their
+// calendar fields, text and 128-bit integers into the cache's text store (a
+// CHAR of a multi-byte character set cut to its declared characters). It is
 // planned once when the query opens,
 //
-//   capture.Plan(fields, outputs, dialect);   once: a step for each column
+//   capture.Plan(&fields, &outputs, dialect);   once: a step for each column
 //   cache.Reset(fields.size(), capture.row_text());
-//   capture.Capture(&cache, slots, nulls);    for each row fetched
+//   answer = capture.CaptureRows(&cache, fetch, most);   for each row fetched
+//   capture.Clear();                             the descriptor as it was
 //
 // and then takes a whole row in one pass, every column by the step chosen
-// for its type. A date or time that can't be represented raises
+// for its type. CaptureRows() takes the row just fetched and goes on
+// fetching and taking rows while the cache has room for them, so that the
+// rows of a block take one loop with no call between fetches but the
+// client library's. A date or time that can't be represented raises
 // EIBClientError "Invalid data conversion"; so does a scaled decimal on a
 // connection below dialect 3 whose float value lies outside the count's
 // range. A library older than version 6 can't decode a DATE or TIME value
@@ -69,6 +77,10 @@ struct Field {
   int characters;
   // A blob of sub-type 0, whose content is bytes, not text.
   bool binary = false;
+  // How many of its slot's first bytes hold an integer, scaled decimal or
+  // float value: 2 or 4 where the value is taken as the client library
+  // delivers a SMALLINT, INTEGER or FLOAT, else 8. Set by RowCapture::Plan().
+  int slot_bytes = 8;
 };
 
 // What becomes of an output column: a field, nothing (it is left out of the
@@ -111,36 +123,47 @@ inline DateTimeValue UnpackCalendar(uint64_t slot) {
           CalendarField(slot, 3), CalendarField(slot, 4), CalendarField(slot, 5)};
 }
 
+// The fetch of the next row into the output descriptor, made again and again.
+struct RowFetch {
+  decltype(&::isc_dsql_fetch) call;
+  ISC_STATUS* status;
+  isc_stmt_handle* statement;
+  XSQLDA* outputs;
+
+  ISC_STATUS operator()() const { return call(status, statement, SQLDA_VERSION1, outputs); }
+};
+
 class RowCapture {
  public:
-  // Plans the capture of `fields` from the output descriptor `columns`, whose
-  // buffers stay where they are while the plan is used; `dialect` is the
-  // connection's SQL dialect. Looks up the client library's entry points.
-  void Plan(const std::vector<Field>& fields, const Descriptor& columns, unsigned dialect);
+  // Plans the capture of `fields` from the output descriptor `columns`,
+  // whose buffers stay where they are while the plan is used, and sets each
+  // field's slot_bytes; `dialect` is the connection's SQL dialect. Points
+  // the fields' null indicators, and the data of the values taken as they
+  // are, at the plan's row image. Looks up the client library's entry
+  // points.
+  void Plan(std::vector<Field>* fields, Descriptor* columns, unsigned dialect);
+  // Ends the plan: the descriptor's variables point at its own buffers again.
   void Clear();
 
   // The most bytes of text one row stores.
   size_t row_text() const { return row_text_; }
 
-  // Converts the descriptor's current row into the row begun in `cache`:
-  // `slots` and `nulls` have a place for each field.
-  void Capture(RecordCache* cache, uint64_t* slots, uint8_t* nulls) const;
+  // Converts the descriptor's current row into the cache, and then, while
+  // the cache has room and fewer than `most` rows are taken, fetches the
+  // next row and converts it too. Returns 0 when it stopped for room (the
+  // next row is not fetched yet), else the answer of the fetch that ended
+  // it, whose row the descriptor may still hold (a warning). The rows taken
+  // are committed, also when a conversion fails.
+  ISC_STATUS CaptureRows(RecordCache* cache, const RowFetch& fetch, size_t most) const;
 
  private:
-  // A column whose value is loaded as it is: no call, no text. Such columns
-  // are taken kind by kind, each kind in a tight loop of its own.
-  struct PlainColumn {
-    // The value's null indicator, or a constant for a column that is never
-    // NULL.
-    const short* indicator;
-    const char* data;
-    size_t field;  // its place in the row
-  };
-  // How any other column's value becomes its slot. These are taken in the
-  // order of the columns, as their calls to the client library go in that
-  // order.
+  // Converts the descriptor's current row into `record`, begun in `cache`.
+  void CaptureRow(RecordCache* cache, uint64_t* record) const;
+
+  // How a value that is not taken as it is becomes its slot. These are taken
+  // in the order of the columns, as their calls to the client library go in
+  // that order.
   enum class Step : uint8_t {
-    kNone,        // a column of the type NULL
     kRounded,     // a float rounded to its column's decimals
     kCount,       // a scaled decimal below dialect 3, through its float value
     kBoolean,     // 0 or 1
@@ -155,21 +178,21 @@ class RowCapture {
   struct ColumnStep {
     Step step;
     uint16_t length;  // of a kChar or kVarChar buffer
-    // As for a plain column; a constant for a column that is always NULL too.
-    const short* indicator;
     const char* data;
-    size_t field;
+    size_t field;  // its place in the row
     const XSQLVAR* column;
     size_t characters;  // of a kCharacters column, in its character set
     int char_set;
   };
 
-  std::vector<PlainColumn>
-      copy8_;  // 8 bytes as they are: BIGINT, DOUBLE PRECISION, blob identifiers
-  std::vector<PlainColumn> int32_;    // sign-extended
-  std::vector<PlainColumn> int16_;    // sign-extended
-  std::vector<PlainColumn> float32_;  // widened to a double
+  // The row as the client library leaves it, laid out as a record: a slot
+  // for each field, holding the values taken as they are, then the null
+  // indicators of all fields (-1 for a column of the type NULL, 0 for one
+  // that is never NULL).
+  std::vector<uint64_t> image_;
+  Descriptor* columns_ = nullptr;
   std::vector<ColumnStep> steps_;
+  size_t field_count_ = 0;
   size_t row_text_ = 0;
   unsigned dialect_ = 0;
   // Where the decode calls put a date's or time's fields: zeroed once, not

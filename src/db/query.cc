@@ -1,5 +1,6 @@
 #include "db/query.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/errors.h"
@@ -206,12 +207,12 @@ void Query::Open() {
     CheckStatus(status);
   }
   AskRecordsAffected();
-  capture_.Plan(fields_, outputs_, database_->dialect());
+  capture_.Plan(&fields_, &outputs_, database_->dialect());
   fetch_ = ClientLibrary().dsql_fetch;
   cache_.Reset(fields_.size(), capture_.row_text());
   // From here the query is open, also when row 1 can't be fetched.
   open_ = true;
-  if (cursor_open_) FetchRow(false);
+  if (cursor_open_) FetchFirstRow();
 }
 
 void Query::OpenCursor() {
@@ -264,13 +265,17 @@ void Query::Execute() {
 
 // ---- Fetching ----
 
-inline bool Query::FetchRow(bool fetching_all) {
+RowFetch Query::NextRowFetch(ISC_STATUS* status) {
+  return {fetch_, status, &statement_, outputs_.get()};
+}
+
+void Query::FetchFirstRow() {
   ISC_STATUS_ARRAY status;
-  const ISC_STATUS answer = fetch_(status, &statement_, SQLDA_VERSION1, outputs_.get());
+  const RowFetch fetch = NextRowFetch(status);
+  const ISC_STATUS answer = fetch();
   // The status vector tells more only when the fetch did not deliver a row.
-  if (answer != 0 && !AnswerHasRow(answer, status, fetching_all)) return false;
-  CaptureRow();
-  return true;
+  if (answer != 0 && !AnswerHasRow(answer, status, false)) return;
+  CaptureRows(fetch, 1);
 }
 
 bool Query::AnswerHasRow(ISC_STATUS answer, const ISC_STATUS* status, bool fetching_all) {
@@ -287,20 +292,24 @@ bool Query::AnswerHasRow(ISC_STATUS answer, const ISC_STATUS* status, bool fetch
   return true;
 }
 
-inline void Query::CaptureRow() {
+ISC_STATUS Query::CaptureRows(const RowFetch& fetch, size_t most) {
   // The row count is a signed 32-bit number; a row beyond it can't be
   // counted, like one that finds no memory.
-  if (cache_.row_count() >= static_cast<size_t>(INT32_MAX)) throw EOutOfMemory();
-  uint8_t* nulls;
-  uint64_t* slots = cache_.BeginRow(&nulls);
-  capture_.Capture(&cache_, slots, nulls);
-  cache_.CommitRow();
+  const size_t counted = cache_.row_count();
+  if (counted >= static_cast<size_t>(INT32_MAX)) throw EOutOfMemory();
+  return capture_.CaptureRows(&cache_, fetch, std::min(most, INT32_MAX - counted));
 }
 
 void Query::FetchAll(const BlockTaker& taker) {
   if (cursor_open_ && !cursor_at_end_) {
-    while (FetchRow(true)) {
+    ISC_STATUS_ARRAY status;
+    const RowFetch fetch = NextRowFetch(status);
+    ISC_STATUS answer = fetch();
+    while (answer == 0 || AnswerHasRow(answer, status, true)) {
+      answer = CaptureRows(fetch, SIZE_MAX);
       if (taker && cache_.LastBlockFull()) taker(cache_.TakeBlock());
+      // Stopped for room: the next row is still to be fetched.
+      if (answer == 0) answer = fetch();
     }
   }
   if (!taker) return;

@@ -102,12 +102,16 @@ class Query {
   bool HasCursor() const;
   void OpenCursor();
   void AskRecordsAffected();
-  // Fetches one row into the cache; false at the end of the rows.
-  bool FetchRow(bool fetching_all);
+  // The fetch of the next row, its failure put into `status`.
+  RowFetch NextRowFetch(ISC_STATUS* status);
+  // Fetches the first row into the cache, if there is one.
+  void FetchFirstRow();
   // Whether a fetch that answered `answer`, not 0, delivered its row all the
   // same: false at the end of the rows; raises the fetch's failure.
   bool AnswerHasRow(ISC_STATUS answer, const ISC_STATUS* status, bool fetching_all);
-  void CaptureRow();
+  // Takes the row fetched into the cache and fetches and takes up to `most`
+  // rows in all while there is room (RowCapture::CaptureRows()).
+  ISC_STATUS CaptureRows(const RowFetch& fetch, size_t most);
   void FreeStatement(unsigned short option, ISC_STATUS* status);
   void CloseCursor(bool raise);
 

@@ -15,7 +15,7 @@ constexpr size_t kSmallTextRoom = size_t{64} << 10;
 // The full blocks held in memory before further ones are spilled.
 constexpr size_t kHeldBudget = size_t{4} << 20;
 
-// What precedes a spilled block's slots, null flags and text.
+// What precedes a spilled block's records and text.
 struct SpilledBlockHead {
   uint64_t rows;
   uint64_t text_size;
@@ -29,10 +29,10 @@ void Check(int error) {
 
 RowBlock::RowBlock(size_t field_count, size_t rows, size_t text_capacity)
     : field_count_(field_count),
+      row_words_(RowWords(field_count)),
       capacity_(rows),
-      // Not zeroed: a row's slots and flags are all written before it counts.
-      slots_(new uint64_t[rows * field_count]),
-      nulls_(new uint8_t[rows * field_count]),
+      // Not zeroed: a row's record is written whole before it counts.
+      records_(new uint64_t[rows * row_words_]),
       text_(new char[text_capacity]),
       text_capacity_(text_capacity) {}
 
@@ -45,7 +45,7 @@ void RowBlock::GrowText(size_t room) {
 }
 
 size_t RowBlock::bytes() const {
-  return capacity_ * field_count_ * (sizeof(uint64_t) + sizeof(uint8_t)) + text_capacity_;
+  return capacity_ * row_words_ * sizeof(uint64_t) + text_capacity_;
 }
 
 RecordCache::RecordCache() = default;
@@ -54,7 +54,9 @@ RecordCache::~RecordCache() = default;
 
 void RecordCache::Reset(size_t field_count, size_t row_text) {
   field_count_ = field_count;
-  row_text_ = row_text;
+  row_words_ = RowBlock::RowWords(field_count);
+  row_text_known_ = row_text != kRowTextNotKnown;
+  row_text_ = row_text_known_ ? row_text : 0;
   row_count_ = 0;
   newest_ = nullptr;
   newest_full_ = false;
@@ -68,7 +70,7 @@ void RecordCache::Reset(size_t field_count, size_t row_text) {
   text_hint_ = 0;
 }
 
-uint64_t* RecordCache::BeginRowInNewRoom(uint8_t** nulls) {
+void RecordCache::MakeRoom() {
   if (newest_ == nullptr || newest_full_) {
     // Room for as much text as the block filled before, and for every row's
     // most where that is little, so that the text is seldom moved.
@@ -89,11 +91,35 @@ uint64_t* RecordCache::BeginRowInNewRoom(uint8_t** nulls) {
   }
   RowBlock& block = *newest_;
   if (block.text_capacity_ - block.text_size_ < row_text_) block.GrowText(row_text_);
-  next_nulls_ = block.nulls_.get() + block.size_ * field_count_;
-  next_slots_ = block.slots_.get() + block.size_ * field_count_;
+  next_record_ = block.records_.get() + block.size_ * row_words_;
+  rows_in_room_ = RowsInRoom(block);
   ready_ = true;
-  *nulls = next_nulls_;
-  return next_slots_;
+}
+
+void RecordCache::CommitRows(size_t rows) {
+  RowBlock& block = *newest_;
+  block.size_ += rows;
+  row_count_ += rows;
+  next_record_ += rows * row_words_;
+  if (block.size_ == block.capacity_ || block.text_size_ >= kMaxTextPerBlock) {
+    newest_full_ = true;
+    ready_ = false;
+    text_hint_ = block.text_size_;
+  } else if (block.text_capacity_ - block.text_size_ < row_text_) {
+    ready_ = false;
+  } else {
+    rows_in_room_ = RowsInRoom(block);
+  }
+}
+
+size_t RecordCache::RowsInRoom(const RowBlock& block) const {
+  if (!row_text_known_) return 1;
+  size_t rows = block.capacity_ - block.size_;
+  if (row_text_ > 0) {
+    rows = std::min({rows, (block.text_capacity_ - block.text_size_) / row_text_,
+                     (kMaxTextPerBlock - 1 - block.text_size_) / row_text_ + 1});
+  }
+  return rows;
 }
 
 std::unique_ptr<RowBlock> RecordCache::TakeBlock() {
@@ -126,7 +152,7 @@ void RecordCache::Spill(const RowBlock& block) {
     Check(file->Create());
     file_ = std::move(file);
   }
-  const size_t values = block.size_ * field_count_;
+  const size_t words = block.size_ * row_words_;
   const SpilledBlockHead head{block.size_, block.text_size_};
   uint64_t at = write_at_;
   auto write = [&](const void* data, size_t size) {
@@ -134,8 +160,7 @@ void RecordCache::Spill(const RowBlock& block) {
     at += size;
   };
   write(&head, sizeof head);
-  write(block.slots_.get(), values * sizeof(uint64_t));
-  write(block.nulls_.get(), values);
+  write(block.records_.get(), words * sizeof(uint64_t));
   write(block.text_.get(), block.text_size_);
   write_at_ = at;
 }
@@ -151,8 +176,7 @@ std::unique_ptr<RowBlock> RecordCache::ReadBack() {
   const size_t rows = static_cast<size_t>(head.rows);
   const size_t text_size = static_cast<size_t>(head.text_size);
   auto block = std::make_unique<RowBlock>(field_count_, rows, text_size);
-  read(block->slots_.get(), rows * field_count_ * sizeof(uint64_t));
-  read(block->nulls_.get(), rows * field_count_);
+  read(block->records_.get(), rows * row_words_ * sizeof(uint64_t));
   read(block->text_.get(), text_size);
   block->text_size_ = text_size;
   block->size_ = rows;

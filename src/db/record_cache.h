@@ -1,24 +1,33 @@
 // The query's record cache: fetched rows, held compactly in blocks.
 //
 // Rows live in blocks of 1000, or fewer once a block's text passes 4 MiB,
-// so a block of long rows stays small too. A block holds its rows' 8-byte
-// value slots, a null flag per value and the bytes of their text values (and
-// of 128-bit integers, which don't fit a slot), so it stands on its own: once
-// taken from the cache it can be read in another thread and dropped there,
-// and the cache goes on filling the next block meanwhile.
+// so a block of long rows stays small too. A block holds its rows' records
+// and the bytes of their text values (and of 128-bit integers, which don't
+// fit a slot), so it stands on its own: once taken from the cache it can be
+// read in another thread and dropped there, and the cache goes on filling
+// the next block meanwhile. A row's record is an 8-byte value slot for each
+// field followed by a 16-bit null flag for each (nonzero for NULL), the
+// flags taking whole words: a row of values and indicators laid out this way
+// once is copied into the block whole.
 //
 //   cache.Reset(field_count, row_text);
-//   uint64_t* slots = cache.BeginRow(&nulls); ... fill, StoreText() ...; cache.CommitRow();
+//   uint64_t* record = cache.BeginRows(&rows);
+//     ... fill up to `rows` records, each cache.row_words() after the one
+//     before: slots, RowBlock::NullFlags(record, field_count), StoreText() ...;
+//   cache.CommitRows(filled);
 //   std::unique_ptr<RowBlock> block = cache.TakeBlock();   the oldest block held
 //   block->Slots(row)[field], block->Nulls(row)[field], block->Text(slot)
 //
-// BeginRow() makes room for `row_text` bytes of text, the most one row
-// stores, so that StoreText() copies a row's texts into its block without
-// further checks; more text than that only takes a moment longer. BeginRow(),
-// StoreText() and CommitRow() are inline: they run for every value fetched.
+// BeginRows() makes room for `row_text` bytes of text for each row it gives
+// room for, the most one row stores, so that StoreText() copies a row's
+// texts into its block without further checks; more text than that only
+// takes a moment longer. Where that most is known, a block's rows are filled
+// in a few runs, with no check between the rows of a run; where not, each
+// row is a run of its own. BeginRows() and StoreText() are inline: they run
+// for every run and every value fetched.
 //
-// A row that was begun but not committed (its capture failed) is not counted
-// and is overwritten by the next BeginRow(). The row count counts every
+// Rows that were begun but not committed (a capture failed) are not counted
+// and are overwritten by the next rows begun. The row count counts every
 // committed row, whether its block is still held or was taken.
 //
 // Memory stays small however many rows are held: once the full blocks held
@@ -27,7 +36,7 @@
 // turn. A reader that takes every block as it fills never makes the cache
 // spill. Reset() drops the file with the rows.
 //
-// Errors: BeginRow() and TakeBlock() raise EInOutError with the run-time
+// Errors: BeginRows() and TakeBlock() raise EInOutError with the run-time
 // error number when the spill file can't be created, written or read
 // ("Zu wenig Speicherplatz" for a full temporary directory); the cache then
 // holds what it held before the call. std::bad_alloc passes through.
@@ -53,11 +62,24 @@ class RowBlock {
 
   RowBlock(size_t field_count, size_t rows, size_t text_capacity);
 
+  // The words of a row's record: a slot for each field, then the null
+  // flags.
+  static size_t RowWords(size_t field_count) {
+    return field_count + (field_count * sizeof(int16_t) + sizeof(uint64_t) - 1) / sizeof(uint64_t);
+  }
+  // The null flags of a record with `field_count` slots.
+  static int16_t* NullFlags(uint64_t* record, size_t field_count) {
+    return reinterpret_cast<int16_t*>(record + field_count);
+  }
+  static const int16_t* NullFlags(const uint64_t* record, size_t field_count) {
+    return reinterpret_cast<const int16_t*>(record + field_count);
+  }
+
   // The rows it holds, numbered from 0.
   size_t size() const { return size_; }
   // A row's value slots and null flags (nonzero for NULL), one per field.
-  const uint64_t* Slots(size_t row) const { return slots_.get() + row * field_count_; }
-  const uint8_t* Nulls(size_t row) const { return nulls_.get() + row * field_count_; }
+  const uint64_t* Slots(size_t row) const { return records_.get() + row * row_words_; }
+  const int16_t* Nulls(size_t row) const { return NullFlags(Slots(row), field_count_); }
   // The bytes a text slot names.
   std::string_view Text(uint64_t slot) const {
     return std::string_view(text_.get() + (slot >> kSlotLengthBits),
@@ -73,10 +95,10 @@ class RowBlock {
   void GrowText(size_t room);
 
   size_t field_count_;
+  size_t row_words_;
   size_t capacity_;
   size_t size_ = 0;
-  std::unique_ptr<uint64_t[]> slots_;
-  std::unique_ptr<uint8_t[]> nulls_;
+  std::unique_ptr<uint64_t[]> records_;
   std::unique_ptr<char[]> text_;
   size_t text_size_ = 0;
   size_t text_capacity_ = 0;
@@ -93,29 +115,22 @@ class RecordCache {
   RecordCache(const RecordCache&) = delete;
   RecordCache& operator=(const RecordCache&) = delete;
 
-  // `row_text`: the most bytes of text one row stores, 0 when not known.
-  void Reset(size_t field_count, size_t row_text = 0);
+  // `row_text`: the most bytes of text one row stores.
+  static constexpr size_t kRowTextNotKnown = SIZE_MAX;
+  void Reset(size_t field_count, size_t row_text = kRowTextNotKnown);
 
-  // Room for one more row's slots and null flags, not yet counted.
-  uint64_t* BeginRow(uint8_t** nulls) {
-    if (!ready_) return BeginRowInNewRoom(nulls);
-    *nulls = next_nulls_;
-    return next_slots_;
+  // Room for the next rows, not yet counted: the first one's record, each
+  // further row's row_words() after the one before, and in `*rows` how many
+  // rows fit without another check (at least 1).
+  uint64_t* BeginRows(size_t* rows) {
+    if (!ready_) MakeRoom();
+    *rows = rows_in_room_;
+    return next_record_;
   }
-  void CommitRow() {
-    RowBlock& block = *newest_;
-    ++block.size_;
-    ++row_count_;
-    next_slots_ += field_count_;
-    next_nulls_ += field_count_;
-    if (block.size_ == block.capacity_ || block.text_size_ >= kMaxTextPerBlock) {
-      newest_full_ = true;
-      ready_ = false;
-      text_hint_ = block.text_size_;
-    } else if (block.text_capacity_ - block.text_size_ < row_text_) {
-      ready_ = false;
-    }
-  }
+  size_t row_words() const { return row_words_; }
+  // Counts the first `rows` rows begun, at most as many as there was room
+  // for.
+  void CommitRows(size_t rows);
 
   // Stores `size` bytes (at most 65535) of the row begun and returns the
   // slot value naming them.
@@ -162,23 +177,32 @@ class RecordCache {
     std::memcpy(to + size - kWord, tail, kWord);
   }
 
-  // BeginRow() where the newest block is full, missing or short of text room.
-  uint64_t* BeginRowInNewRoom(uint8_t** nulls);
+  // Makes the newest block ready for rows, beginning one where it is full or
+  // missing and giving it text room for a row where it is short of that.
+  void MakeRoom();
+  // How many rows the newest block, ready, takes before it must be checked
+  // again: each may store the most text of a row, and only the last may
+  // take the block's text past its limit.
+  size_t RowsInRoom(const RowBlock& block) const;
   // Appends the newest block, full, to the spill file.
   void Spill(const RowBlock& block);
   std::unique_ptr<RowBlock> ReadBack();
 
   size_t field_count_ = 0;
+  size_t row_words_ = 0;
+  // The most text of a row, 0 when not known, and whether it is known.
   size_t row_text_ = 0;
+  bool row_text_known_ = false;
   size_t row_count_ = 0;
   // The block rows are added to, the last of blocks_; null when there is none.
   RowBlock* newest_ = nullptr;
   bool newest_full_ = false;
   // Whether the newest block takes the next row, with its room for text,
-  // and where that row's slots and null flags go.
+  // where that row's record goes, and how many rows it takes before the next
+  // check.
   bool ready_ = false;
-  uint64_t* next_slots_ = nullptr;
-  uint8_t* next_nulls_ = nullptr;
+  uint64_t* next_record_ = nullptr;
+  size_t rows_in_room_ = 0;
   // The blocks in memory, oldest first. While the spill file holds blocks,
   // the first `ahead_` of them come before those, and the newest after them.
   std::deque<std::unique_ptr<RowBlock>> blocks_;

@@ -13,6 +13,15 @@
 
 namespace {
 
+// The value in a slot's first bytes, where the capture leaves integers and
+// floats of fewer than 8 bytes as the client library delivers them.
+template <typename Value>
+Value SlotValue(uint64_t slot) {
+  Value value;
+  std::memcpy(&value, &slot, sizeof value);
+  return value;
+}
+
 // Writes the bytes of *out from `start` on with backslash, TAB, LF, CR and
 // byte 0 as two-byte sequences: the value keeps to its place on its line,
 // and a reader can undo every sequence, since a backslash of the value's own
@@ -155,18 +164,25 @@ RowFormatter::RowFormatter(const std::vector<Field>& fields, const FormatSetting
       case ValueKind::kSmallInt:
       case ValueKind::kInteger:
       case ValueKind::kLargeInt:
-        column.writer = Writer::kInteger;
+        column.writer = field.slot_bytes == 2   ? Writer::kInteger16
+                        : field.slot_bytes == 4 ? Writer::kInteger32
+                                                : Writer::kInteger;
         column.room = kIntegerTextRoom;
         break;
       case ValueKind::kFloat:
-        // A FLOAT was widened when captured, so it narrows back unchanged.
-        column.writer = !output.exact_numbers         ? Writer::kFloat
-                        : field.sql_type == SQL_FLOAT ? Writer::kShortestFloat
-                                                      : Writer::kShortestDouble;
+        if (field.slot_bytes == 4) {
+          column.writer = output.exact_numbers ? Writer::kShortestFloat32 : Writer::kFloat32;
+        } else {
+          column.writer = !output.exact_numbers         ? Writer::kFloat
+                          : field.sql_type == SQL_FLOAT ? Writer::kShortestFloat
+                                                        : Writer::kShortestDouble;
+        }
         column.room = std::max(kFloatTextRoom, kShortestTextRoom);
         break;
       case ValueKind::kScaled:
-        column.writer = Writer::kScaled;
+        column.writer = field.slot_bytes == 2   ? Writer::kScaled16
+                        : field.slot_bytes == 4 ? Writer::kScaled32
+                                                : Writer::kScaled;
         column.room = ScaledTextRoom(field.scale);
         break;
       case ValueKind::kDate:
@@ -216,7 +232,7 @@ void RowFormatter::AppendHeader(const Query& query, std::string* out) const {
 // once for a block, not for each row.
 inline __attribute__((always_inline)) char* RowFormatter::WriteValues(const RowBlock& block,
                                                                       const uint64_t* slots,
-                                                                      const uint8_t* nulls,
+                                                                      const int16_t* nulls,
                                                                       char* at) const {
   // Each value is followed by the delimiter, and the last one's taken back.
   // The members are read into locals first: a store through `at` could
@@ -289,7 +305,7 @@ inline __attribute__((always_inline)) void RowFormatter::AppendBlob(const Query&
 void RowFormatter::AppendRow(const Query& query, const RowBlock& block, size_t row,
                              std::string* out, const Spill& spill) const {
   const uint64_t* slots = block.Slots(row);
-  const uint8_t* nulls = block.Nulls(row);
+  const int16_t* nulls = block.Nulls(row);
   // Read once: stores into *out could change them as far as the compiler
   // knows.
   const size_t count = fields_.size();
@@ -320,24 +336,24 @@ inline __attribute__((always_inline)) char* RowFormatter::WriteValue(const Colum
                                                                      char* at) const {
   switch (column.writer) {
     case Writer::kText: return WriteText(block.Text(slot), at);
-    case Writer::kInteger: return WriteIntegerText(static_cast<int64_t>(slot), at);
-    case Writer::kFloat: {
-      double value;
-      std::memcpy(&value, &slot, sizeof value);
-      return WriteFloatText(value, decimal_separator_, at);
-    }
-    case Writer::kShortestDouble: {
-      double value;
-      std::memcpy(&value, &slot, sizeof value);
-      return WriteShortestDoubleText(value, decimal_separator_, at);
-    }
-    case Writer::kShortestFloat: {
-      double value;
-      std::memcpy(&value, &slot, sizeof value);
-      return WriteShortestFloatText(static_cast<float>(value), decimal_separator_, at);
-    }
+    case Writer::kInteger: return WriteIntegerText(SlotValue<int64_t>(slot), at);
+    case Writer::kInteger32: return WriteIntegerText(SlotValue<int32_t>(slot), at);
+    case Writer::kInteger16: return WriteIntegerText(SlotValue<int16_t>(slot), at);
+    case Writer::kFloat: return WriteFloatText(SlotValue<double>(slot), decimal_separator_, at);
+    case Writer::kFloat32: return WriteFloatText(SlotValue<float>(slot), decimal_separator_, at);
+    case Writer::kShortestDouble:
+      return WriteShortestDoubleText(SlotValue<double>(slot), decimal_separator_, at);
+    case Writer::kShortestFloat:
+      return WriteShortestFloatText(static_cast<float>(SlotValue<double>(slot)),
+                                    decimal_separator_, at);
+    case Writer::kShortestFloat32:
+      return WriteShortestFloatText(SlotValue<float>(slot), decimal_separator_, at);
     case Writer::kScaled:
-      return WriteScaledText(static_cast<int64_t>(slot), column.scale, decimal_separator_, at);
+      return WriteScaledText(SlotValue<int64_t>(slot), column.scale, decimal_separator_, at);
+    case Writer::kScaled32:
+      return WriteScaledText(SlotValue<int32_t>(slot), column.scale, decimal_separator_, at);
+    case Writer::kScaled16:
+      return WriteScaledText(SlotValue<int16_t>(slot), column.scale, decimal_separator_, at);
     case Writer::kDate: return forms_.date.WritePacked(slot, at);
     case Writer::kTime: return forms_.time.WritePacked(slot, at);
     case Writer::kDateTime: return forms_.date_time.WritePacked(slot, at);

@@ -66,13 +66,21 @@ class RowFormatter {
 
  private:
   // How a column's values are written, chosen when the query opens.
+  // Integers, scaled decimals and floats have a writer for each width their
+  // slot holds them in (Field::slot_bytes).
   enum class Writer : uint8_t {
     kText,
     kInteger,
+    kInteger32,
+    kInteger16,
     kFloat,
+    kFloat32,
     kShortestDouble,  // exact numbers: the shortest text that reads back the same
-    kShortestFloat,
+    kShortestFloat,   // of a FLOAT rounded to its decimals, held as a double
+    kShortestFloat32,
     kScaled,
+    kScaled32,
+    kScaled16,
     kDate,
     kTime,
     kDateTime,
@@ -93,7 +101,7 @@ class RowFormatter {
   // Writes a value at `at`, which has room for it; returns its end.
   char* WriteValue(const Column& column, const RowBlock& block, uint64_t slot, char* at) const;
   // Writes a row's values at `at`, which has room for them; returns their end.
-  char* WriteValues(const RowBlock& block, const uint64_t* slots, const uint8_t* nulls,
+  char* WriteValues(const RowBlock& block, const uint64_t* slots, const int16_t* nulls,
                     char* at) const;
   // A value other than a blob, escaped or quoted as the settings say.
   void AppendValue(const Column& column, const RowBlock& block, uint64_t slot,

@@ -20,14 +20,15 @@ std::string TextOf(size_t row) { return std::string(600, static_cast<char>('a' +
 std::string FillTo(RecordCache* cache, size_t end) {
   try {
     for (size_t row = cache->row_count(); row < end; ++row) {
-      uint8_t* nulls;
-      uint64_t* slots = cache->BeginRow(&nulls);
+      size_t room;
+      uint64_t* slots = cache->BeginRows(&room);
+      int16_t* nulls = RowBlock::NullFlags(slots, 2);
       std::string text = TextOf(row);
       slots[0] = row;
       nulls[0] = 0;
       slots[1] = cache->StoreText(text.data(), text.size());
       nulls[1] = row % 3 == 0;
-      cache->CommitRow();
+      cache->CommitRows(1);
     }
   } catch (const EInOutError& e) {
     return e.message();

@@ -15,14 +15,15 @@ std::string TextOf(size_t row, size_t length = 600) {
 // in every third row.
 void Fill(RecordCache* cache, size_t first, size_t end, size_t text_length = 600) {
   for (size_t row = first; row < end; ++row) {
-    uint8_t* nulls;
-    uint64_t* slots = cache->BeginRow(&nulls);
+    size_t room;
+    uint64_t* slots = cache->BeginRows(&room);
+    int16_t* nulls = RowBlock::NullFlags(slots, 2);
     std::string text = TextOf(row, text_length);
     slots[0] = row;
     nulls[0] = 0;
     slots[1] = cache->StoreText(text.data(), text.size());
     nulls[1] = row % 3 == 0;
-    cache->CommitRow();
+    cache->CommitRows(1);
   }
 }
 
@@ -140,8 +141,8 @@ TEST(RecordCacheTest, BlocksTakenWhileSpillingComeInOrder) {
   // Read empty, the file takes the next blocks again.
   Fill(&cache, 30500, 60500);
   take(3);
-  uint8_t* nulls;
-  cache.BeginRow(&nulls);
+  size_t room;
+  cache.BeginRows(&room);
   EXPECT_EQ(TakeAndCheck(&cache, &next_row).size(), 27u);
   EXPECT_EQ(next_row, 60500u);
   EXPECT_EQ(cache.TakeBlock(), nullptr);
@@ -152,8 +153,8 @@ TEST(RecordCacheTest, AnUncommittedRowIsNotCounted) {
   RecordCache cache;
   cache.Reset(2);
   Fill(&cache, 0, 3);
-  uint8_t* nulls;
-  uint64_t* slots = cache.BeginRow(&nulls);
+  size_t room;
+  uint64_t* slots = cache.BeginRows(&room);
   slots[0] = 77;
   EXPECT_EQ(cache.row_count(), 3u);
   Fill(&cache, 3, 4);
@@ -163,9 +164,56 @@ TEST(RecordCacheTest, AnUncommittedRowIsNotCounted) {
   // A new block whose first row was begun but not committed holds no rows.
   Fill(&cache, 4, 1004);
   while (cache.LastBlockFull()) TakeAndCheck(&cache, &next_row);
-  cache.BeginRow(&nulls);
+  cache.BeginRows(&room);
   EXPECT_EQ(cache.TakeBlock(), nullptr);
   EXPECT_EQ(cache.row_count(), 1004u);
+}
+
+// Appends rows `first` to `end` - 1 as Fill() does, but as many at a time
+// as the cache gives room for.
+void FillInRuns(RecordCache* cache, size_t first, size_t end, size_t text_length) {
+  for (size_t row = first; row < end;) {
+    size_t room;
+    uint64_t* record = cache->BeginRows(&room);
+    ASSERT_GE(room, 1u);
+    size_t filled = 0;
+    for (; filled < room && row < end; ++filled, ++row, record += cache->row_words()) {
+      int16_t* nulls = RowBlock::NullFlags(record, 2);
+      std::string text = TextOf(row, text_length);
+      record[0] = row;
+      nulls[0] = 0;
+      record[1] = cache->StoreText(text.data(), text.size());
+      nulls[1] = row % 3 == 0;
+    }
+    cache->CommitRows(filled);
+  }
+}
+
+// Where a row's most text is known, rows come in runs, and the blocks end
+// where they end one row at a time: at 1000 rows, or at the row whose text
+// passes 4 MiB, however much less than the most the rows store.
+TEST(RecordCacheTest, RowsInRunsMakeTheSameBlocks) {
+  struct Case {
+    size_t text_length;
+    size_t most;
+    size_t rows;
+  };
+  for (const Case& c : {Case{10, 20, 2500}, Case{600, 700, 3100}, Case{5000, 5010, 2000},
+                        Case{5000, 40000, 1000}}) {
+    RecordCache single;
+    single.Reset(2);
+    Fill(&single, 0, c.rows, c.text_length);
+    RecordCache runs;
+    runs.Reset(2, c.most);
+    FillInRuns(&runs, 0, c.rows, c.text_length);
+    EXPECT_EQ(runs.row_count(), c.rows);
+    size_t next_single = 0;
+    size_t next_runs = 0;
+    EXPECT_EQ(TakeAndCheck(&runs, &next_runs, c.text_length),
+              TakeAndCheck(&single, &next_single, c.text_length))
+        << c.text_length << " bytes of text, at most " << c.most;
+    EXPECT_EQ(next_runs, c.rows);
+  }
 }
 
 }  // namespace

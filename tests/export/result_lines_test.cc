@@ -23,11 +23,12 @@ std::unique_ptr<RowBlock> BlockOf(size_t first, size_t rows) {
   RecordCache cache;
   cache.Reset(1);
   for (size_t i = 0; i < rows; ++i) {
-    uint8_t* nulls;
-    uint64_t* slots = cache.BeginRow(&nulls);
+    size_t room;
+    uint64_t* slots = cache.BeginRows(&room);
+    int16_t* nulls = RowBlock::NullFlags(slots, 1);
     slots[0] = first + i;
     nulls[0] = 0;
-    cache.CommitRow();
+    cache.CommitRows(1);
   }
   return cache.TakeBlock();
 }
