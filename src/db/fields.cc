@@ -216,7 +216,10 @@ void RowCapture::Plan(std::vector<Field>* fields, Descriptor* columns, unsigned 
     XSQLVAR& column = (*columns)[field.column];
     // A column that is never NULL leaves its indicator at 0.
     column.sqlind = &indicators[i];
-    ColumnStep step{Step::kRounded, 0, column.sqldata, i, &column, 0, 0};
+    const size_t null_offset =
+        static_cast<size_t>(reinterpret_cast<char*>(&indicators[i]) -
+                            reinterpret_cast<char*>(image_.data()));
+    ColumnStep step{Step::kRounded, 0, column.sqldata, i, null_offset, &column, 0, 0};
     const short type = field.sql_type;
     field.slot_bytes = 8;
     switch (field.kind) {
@@ -276,10 +279,11 @@ void RowCapture::Clear() {
 inline __attribute__((always_inline)) void RowCapture::CaptureRow(RecordCache* cache,
                                                                  uint64_t* record) const {
   std::memcpy(record, image_.data(), image_.size() * sizeof(uint64_t));
-  const int16_t* const nulls = RowBlock::NullFlags(record, field_count_);
   for (const ColumnStep& s : steps_) {
     uint64_t slot = 0;
-    if (nulls[s.field] == 0) {
+    int16_t null;
+    std::memcpy(&null, reinterpret_cast<const char*>(record) + s.null_offset, sizeof null);
+    if (null == 0) {
       switch (s.step) {
         case Step::kRounded: {
           const double value = FloatValue(*s.column);
@@ -288,19 +292,19 @@ inline __attribute__((always_inline)) void RowCapture::CaptureRow(RecordCache* c
         }
         case Step::kCount: slot = static_cast<uint64_t>(ScaledValue(*s.column, dialect_)); break;
         case Step::kBoolean: slot = s.data[0] != 0; break;
-        case Step::kChar: slot = cache->StoreText(s.data, s.length); break;
+        case Step::kChar: slot = cache->StoreTextInRoom(s.data, s.length); break;
         case Step::kCharacters:
-          slot = cache->StoreText(s.data,
+          slot = cache->StoreTextInRoom(s.data,
                                   CharactersPrefix(s.data, s.length, s.characters, s.char_set));
           break;
         case Step::kVarChar: {
           // The buffer holds the declared length; a longer stated one is
           // never read past it.
           const auto stated = static_cast<uint16_t>(vax_integer_(s.data, 2));
-          slot = cache->StoreText(s.data + 2, std::min(stated, s.length));
+          slot = cache->StoreTextInRoom(s.data + 2, std::min(stated, s.length));
           break;
         }
-        case Step::kInt128: slot = cache->StoreText(s.data, kInt128Size); break;
+        case Step::kInt128: slot = cache->StoreTextInRoom(s.data, kInt128Size); break;
         case Step::kDateTime: {
           struct tm& t = decoded_;
           decode_date_(reinterpret_cast<const ISC_QUAD*>(s.data), &t);
@@ -342,23 +346,24 @@ inline __attribute__((always_inline)) void RowCapture::CaptureRow(RecordCache* c
 
 ISC_STATUS RowCapture::CaptureRows(RecordCache* cache, const RowFetch& fetch, size_t most) const {
   size_t room;
-  uint64_t* record = cache->BeginRows(&room);
-  room = std::min(room, most);
+  uint64_t* const first = cache->BeginRows(&room);
   const size_t row_words = cache->row_words();
-  size_t taken = 0;
+  uint64_t* const last = first + (std::min(room, most) - 1) * row_words;
+  uint64_t* record = first;
   ISC_STATUS answer = 0;
   try {
     for (;;) {
       CaptureRow(cache, record);
-      if (++taken == room) break;
+      if (record == last) break;
       answer = fetch();
       if (answer != 0) break;
       record += row_words;
     }
   } catch (...) {
-    cache->CommitRows(taken);
+    // The rows before the one that failed are whole.
+    cache->CommitRows(static_cast<size_t>(record - first) / row_words);
     throw;
   }
-  cache->CommitRows(taken);
+  cache->CommitRows(static_cast<size_t>(record - first) / row_words + 1);
   return answer;
 }

@@ -179,7 +179,8 @@ class RowCapture {
     Step step;
     uint16_t length;  // of a kChar or kVarChar buffer
     const char* data;
-    size_t field;  // its place in the row
+    size_t field;        // its place in the row
+    size_t null_offset;  // of its null flag, in bytes from the record's start
     const XSQLVAR* column;
     size_t characters;  // of a kCharacters column, in its character set
     int char_set;

@@ -137,6 +137,12 @@ class RecordCache {
   uint64_t StoreText(const char* data, size_t size) {
     RowBlock& block = *newest_;
     if (block.text_capacity_ - block.text_size_ < size) block.GrowText(size);
+    return StoreTextInRoom(data, size);
+  }
+  // StoreText() of text that keeps within the room BeginRows() made: at most
+  // `row_text` bytes for each row given room for.
+  uint64_t StoreTextInRoom(const char* data, size_t size) {
+    RowBlock& block = *newest_;
     const uint64_t position = block.text_size_;
     CopyText(block.text_.get() + position, data, size);
     block.text_size_ += size;
