@@ -7,11 +7,12 @@
 // can't be opened with it (RefusedColumnMessage() says why).
 //
 // RowCapture converts each fetched row into its record in the record
-// cache: a slot of 8 bytes and a null flag for each field. Integers, scaled
-// decimals on dialect 3, floats, blob identifiers and booleans are taken as
-// the client library delivers them, in the slot's first `slot_bytes` bytes
-// (Field): the library writes them straight into a row image that is copied
-// into the cache whole, with every field's null indicator. The others are
+// cache: a slot of 8 bytes and a null flag for each field, the flag being
+// the client library's indicator (nonzero for NULL). Integers, scaled
+// decimals on dialect 3, floats and blob identifiers are taken as the
+// library delivers them, in the slot's first `slot_bytes` bytes (Field): the
+// library writes them straight into a row image that is copied into the
+// cache whole, with every field's null indicator. The others are
 // converted column by column: scaled decimals below dialect 3 into a count
 // of units of their scale through their float value, floats with decimals
 // rounded to them as doubles, booleans as 0 or 1, dates decoded into their

@@ -12,18 +12,25 @@ std::string TextOf(size_t row, size_t length = 600) {
 }
 
 // Appends rows `first` to `end` - 1: the row number, and a text that is NULL
-// in every third row.
-void Fill(RecordCache* cache, size_t first, size_t end, size_t text_length = 600) {
-  for (size_t row = first; row < end; ++row) {
+// in every third row. One row at a time, or `in_runs` as many at a time as
+// the cache gives room for.
+void Fill(RecordCache* cache, size_t first, size_t end, size_t text_length = 600,
+          bool in_runs = false) {
+  for (size_t row = first; row < end;) {
     size_t room;
-    uint64_t* slots = cache->BeginRows(&room);
-    int16_t* nulls = RowBlock::NullFlags(slots, 2);
-    std::string text = TextOf(row, text_length);
-    slots[0] = row;
-    nulls[0] = 0;
-    slots[1] = cache->StoreText(text.data(), text.size());
-    nulls[1] = row % 3 == 0;
-    cache->CommitRows(1);
+    uint64_t* record = cache->BeginRows(&room);
+    ASSERT_GE(room, 1u);
+    if (!in_runs) room = 1;
+    size_t filled = 0;
+    for (; filled < room && row < end; ++filled, ++row, record += cache->row_words()) {
+      int16_t* nulls = RowBlock::NullFlags(record, 2);
+      std::string text = TextOf(row, text_length);
+      record[0] = row;
+      nulls[0] = 0;
+      record[1] = cache->StoreText(text.data(), text.size());
+      nulls[1] = row % 3 == 0;
+    }
+    cache->CommitRows(filled);
   }
 }
 
@@ -169,26 +176,6 @@ TEST(RecordCacheTest, AnUncommittedRowIsNotCounted) {
   EXPECT_EQ(cache.row_count(), 1004u);
 }
 
-// Appends rows `first` to `end` - 1 as Fill() does, but as many at a time
-// as the cache gives room for.
-void FillInRuns(RecordCache* cache, size_t first, size_t end, size_t text_length) {
-  for (size_t row = first; row < end;) {
-    size_t room;
-    uint64_t* record = cache->BeginRows(&room);
-    ASSERT_GE(room, 1u);
-    size_t filled = 0;
-    for (; filled < room && row < end; ++filled, ++row, record += cache->row_words()) {
-      int16_t* nulls = RowBlock::NullFlags(record, 2);
-      std::string text = TextOf(row, text_length);
-      record[0] = row;
-      nulls[0] = 0;
-      record[1] = cache->StoreText(text.data(), text.size());
-      nulls[1] = row % 3 == 0;
-    }
-    cache->CommitRows(filled);
-  }
-}
-
 // Where a row's most text is known, rows come in runs, and the blocks end
 // where they end one row at a time: at 1000 rows, or at the row whose text
 // passes 4 MiB, however much less than the most the rows store.
@@ -205,7 +192,7 @@ TEST(RecordCacheTest, RowsInRunsMakeTheSameBlocks) {
     Fill(&single, 0, c.rows, c.text_length);
     RecordCache runs;
     runs.Reset(2, c.most);
-    FillInRuns(&runs, 0, c.rows, c.text_length);
+    Fill(&runs, 0, c.rows, c.text_length, true);
     EXPECT_EQ(runs.row_count(), c.rows);
     size_t next_single = 0;
     size_t next_runs = 0;
