@@ -203,8 +203,9 @@ void RowCapture::Plan(std::vector<Field>* fields, Descriptor* columns, unsigned 
   Clear();
   columns_ = columns;
   field_count_ = fields->size();
-  image_.assign(RowBlock::RowWords(field_count_), 0);
-  int16_t* const indicators = RowBlock::NullFlags(image_.data(), field_count_);
+  image_words_ = RowBlock::RowWords(field_count_);
+  image_.reset(new uint64_t[image_words_]());
+  int16_t* const indicators = RowBlock::NullFlags(image_.get(), field_count_);
   // Integers, floats and blob identifiers go straight into their slots in
   // the image: 2, 4 or 8 bytes.
   auto take_as_delivered = [this](size_t i, Field* field, XSQLVAR* column) {
@@ -218,7 +219,7 @@ void RowCapture::Plan(std::vector<Field>* fields, Descriptor* columns, unsigned 
     column.sqlind = &indicators[i];
     const size_t null_offset =
         static_cast<size_t>(reinterpret_cast<char*>(&indicators[i]) -
-                            reinterpret_cast<char*>(image_.data()));
+                            reinterpret_cast<char*>(image_.get()));
     ColumnStep step{Step::kRounded, 0, column.sqldata, i, null_offset, &column, 0, 0};
     const short type = field.sql_type;
     field.slot_bytes = 8;
@@ -268,7 +269,8 @@ void RowCapture::Plan(std::vector<Field>* fields, Descriptor* columns, unsigned 
 void RowCapture::Clear() {
   if (columns_) columns_->PointAtBuffers();
   columns_ = nullptr;
-  image_.clear();
+  image_.reset();
+  image_words_ = 0;
   steps_.clear();
   field_count_ = 0;
   row_text_ = 0;
@@ -278,7 +280,7 @@ void RowCapture::Clear() {
 // call of its own.
 inline __attribute__((always_inline)) void RowCapture::CaptureRow(RecordCache* cache,
                                                                  uint64_t* record) const {
-  std::memcpy(record, image_.data(), image_.size() * sizeof(uint64_t));
+  std::memcpy(record, image_.get(), image_words_ * sizeof(uint64_t));
   for (const ColumnStep& s : steps_) {
     uint64_t slot = 0;
     int16_t null;

@@ -41,6 +41,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,7 +192,8 @@ class RowCapture {
   // for each field, holding the values taken as they are, then the null
   // indicators of all fields (-1 for a column of the type NULL, 0 for one
   // that is never NULL).
-  std::vector<uint64_t> image_;
+  std::unique_ptr<uint64_t[]> image_;
+  size_t image_words_ = 0;
   Descriptor* columns_ = nullptr;
   std::vector<ColumnStep> steps_;
   size_t field_count_ = 0;

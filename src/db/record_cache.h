@@ -63,8 +63,10 @@ class RowBlock {
   RowBlock(size_t field_count, size_t rows, size_t text_capacity);
 
   // The words of a row's record: a slot for each field, then the null
-  // flags.
+  // flags; at least one, so that each row has a place of its own even
+  // without fields.
   static size_t RowWords(size_t field_count) {
+    if (field_count == 0) return 1;
     return field_count + (field_count * sizeof(int16_t) + sizeof(uint64_t) - 1) / sizeof(uint64_t);
   }
   // The null flags of a record with `field_count` slots.

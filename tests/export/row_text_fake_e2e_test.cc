@@ -323,6 +323,8 @@ TEST(FieldsFakeTest, FieldNamesMayRepeatOrBeEmpty) {
       {"  column ID SQL_LONG\n  column X SQL_ARRAY\n  column ID SQL_LONG\n  row 1 0 2\n",
        "ID\tID\r\n1\t2\r\n"},
       {"  column \"\" SQL_LONG\n  column \"\" SQL_LONG\n  row 1 2\n", "\t\r\n1\t2\r\n"},
+      // Nothing but a column that is left out: an empty line for each row.
+      {"  column X SQL_ARRAY\n  row 0\n  row 0\n", "\r\n\r\n\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
