@@ -13,9 +13,7 @@ size_t DataSize(const XSQLVAR& var) {
   return size == 0 ? 1 : size;
 }
 
-size_t VariableUnits(const XSQLVAR& var) {
-  return Units(sizeof(ISC_SHORT)) + Units(DataSize(var));
-}
+size_t VariableUnits(const XSQLVAR& var) { return Units(sizeof(ISC_SHORT)) + Units(DataSize(var)); }
 
 }  // namespace
 

@@ -217,9 +217,8 @@ void RowCapture::Plan(std::vector<Field>* fields, Descriptor* columns, unsigned 
     XSQLVAR& column = (*columns)[field.column];
     // A column that is never NULL leaves its indicator at 0.
     column.sqlind = &indicators[i];
-    const size_t null_offset =
-        static_cast<size_t>(reinterpret_cast<char*>(&indicators[i]) -
-                            reinterpret_cast<char*>(image_.get()));
+    const size_t null_offset = static_cast<size_t>(reinterpret_cast<char*>(&indicators[i]) -
+                                                   reinterpret_cast<char*>(image_.get()));
     ColumnStep step{Step::kRounded, 0, column.sqldata, i, null_offset, &column, 0, 0};
     const short type = field.sql_type;
     field.slot_bytes = 8;
@@ -279,7 +278,7 @@ void RowCapture::Clear() {
 // Inline in CaptureRows(), its one caller, so that a row's capture takes no
 // call of its own.
 inline __attribute__((always_inline)) void RowCapture::CaptureRow(RecordCache* cache,
-                                                                 uint64_t* record) const {
+                                                                  uint64_t* record) const {
   std::memcpy(record, image_.get(), image_words_ * sizeof(uint64_t));
   for (const ColumnStep& s : steps_) {
     uint64_t slot = 0;
@@ -294,19 +293,19 @@ inline __attribute__((always_inline)) void RowCapture::CaptureRow(RecordCache* c
         }
         case Step::kCount: slot = static_cast<uint64_t>(ScaledValue(*s.column, dialect_)); break;
         case Step::kBoolean: slot = s.data[0] != 0; break;
-        case Step::kChar: slot = cache->StoreTextInRoom(s.data, s.length); break;
+        case Step::kChar: slot = cache->StoreText(s.data, s.length); break;
         case Step::kCharacters:
-          slot = cache->StoreTextInRoom(s.data,
+          slot = cache->StoreText(s.data,
                                   CharactersPrefix(s.data, s.length, s.characters, s.char_set));
           break;
         case Step::kVarChar: {
           // The buffer holds the declared length; a longer stated one is
           // never read past it.
           const auto stated = static_cast<uint16_t>(vax_integer_(s.data, 2));
-          slot = cache->StoreTextInRoom(s.data + 2, std::min(stated, s.length));
+          slot = cache->StoreText(s.data + 2, std::min(stated, s.length));
           break;
         }
-        case Step::kInt128: slot = cache->StoreTextInRoom(s.data, kInt128Size); break;
+        case Step::kInt128: slot = cache->StoreText(s.data, kInt128Size); break;
         case Step::kDateTime: {
           struct tm& t = decoded_;
           decode_date_(reinterpret_cast<const ISC_QUAD*>(s.data), &t);

@@ -333,7 +333,7 @@ void Query::CloseCursor(bool raise) {
 void Query::Close() {
   if (!open_) return;
   open_ = false;
-  cache_.Reset(0);
+  cache_.Reset(0, 0);
   capture_.Clear();
   fields_.clear();
   CloseCursor(true);

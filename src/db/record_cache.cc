@@ -55,8 +55,7 @@ RecordCache::~RecordCache() = default;
 void RecordCache::Reset(size_t field_count, size_t row_text) {
   field_count_ = field_count;
   row_words_ = RowBlock::RowWords(field_count);
-  row_text_known_ = row_text != kRowTextNotKnown;
-  row_text_ = row_text_known_ ? row_text : 0;
+  row_text_ = row_text;
   row_count_ = 0;
   newest_ = nullptr;
   newest_full_ = false;
@@ -113,7 +112,6 @@ void RecordCache::CommitRows(size_t rows) {
 }
 
 size_t RecordCache::RowsInRoom(const RowBlock& block) const {
-  if (!row_text_known_) return 1;
   size_t rows = block.capacity_ - block.size_;
   if (row_text_ > 0) {
     rows = std::min({rows, (block.text_capacity_ - block.text_size_) / row_text_,

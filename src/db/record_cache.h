@@ -20,11 +20,10 @@
 //
 // BeginRows() makes room for `row_text` bytes of text for each row it gives
 // room for, the most one row stores, so that StoreText() copies a row's
-// texts into its block without further checks; more text than that only
-// takes a moment longer. Where that most is known, a block's rows are filled
-// in a few runs, with no check between the rows of a run; where not, each
-// row is a run of its own. BeginRows() and StoreText() are inline: they run
-// for every run and every value fetched.
+// texts into its block without further checks, and a block's rows are
+// filled in a few runs, with no check between the rows of a run.
+// BeginRows() and StoreText() are inline: they run for every run and every
+// value fetched.
 //
 // Rows that were begun but not committed (a capture failed) are not counted
 // and are overwritten by the next rows begun. The row count counts every
@@ -118,8 +117,7 @@ class RecordCache {
   RecordCache& operator=(const RecordCache&) = delete;
 
   // `row_text`: the most bytes of text one row stores.
-  static constexpr size_t kRowTextNotKnown = SIZE_MAX;
-  void Reset(size_t field_count, size_t row_text = kRowTextNotKnown);
+  void Reset(size_t field_count, size_t row_text);
 
   // Room for the next rows, not yet counted: the first one's record, each
   // further row's row_words() after the one before, and in `*rows` how many
@@ -134,16 +132,10 @@ class RecordCache {
   // for.
   void CommitRows(size_t rows);
 
-  // Stores `size` bytes (at most 65535) of the row begun and returns the
-  // slot value naming them.
+  // Stores `size` bytes (at most 65535) of the rows begun and returns the
+  // slot value naming them. The room BeginRows() made is not checked again:
+  // a row stores at most `row_text` bytes.
   uint64_t StoreText(const char* data, size_t size) {
-    RowBlock& block = *newest_;
-    if (block.text_capacity_ - block.text_size_ < size) block.GrowText(size);
-    return StoreTextInRoom(data, size);
-  }
-  // StoreText() of text that keeps within the room BeginRows() made: at most
-  // `row_text` bytes for each row given room for.
-  uint64_t StoreTextInRoom(const char* data, size_t size) {
     RowBlock& block = *newest_;
     const uint64_t position = block.text_size_;
     CopyText(block.text_.get() + position, data, size);
@@ -198,9 +190,7 @@ class RecordCache {
 
   size_t field_count_ = 0;
   size_t row_words_ = 0;
-  // The most text of a row, 0 when not known, and whether it is known.
   size_t row_text_ = 0;
-  bool row_text_known_ = false;
   size_t row_count_ = 0;
   // The block rows are added to, the last of blocks_; null when there is none.
   RowBlock* newest_ = nullptr;

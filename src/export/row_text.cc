@@ -344,8 +344,8 @@ inline __attribute__((always_inline)) char* RowFormatter::WriteValue(const Colum
     case Writer::kShortestDouble:
       return WriteShortestDoubleText(SlotValue<double>(slot), decimal_separator_, at);
     case Writer::kShortestFloat:
-      return WriteShortestFloatText(static_cast<float>(SlotValue<double>(slot)),
-                                    decimal_separator_, at);
+      return WriteShortestFloatText(static_cast<float>(SlotValue<double>(slot)), decimal_separator_,
+                                    at);
     case Writer::kShortestFloat32:
       return WriteShortestFloatText(SlotValue<float>(slot), decimal_separator_, at);
     case Writer::kScaled:

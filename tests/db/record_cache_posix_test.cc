@@ -50,7 +50,7 @@ void ExpectRowsInOrder(RecordCache* cache, size_t rows) {
 
 TEST(RecordCacheSpillFailureTest, AMissingTemporaryDirectoryIsRaised) {
   RecordCache cache;
-  cache.Reset(2);
+  cache.Reset(2, 600);
   {
     ScopedVariable missing("TMPDIR", "/nonexistent/qelt-test");
     EXPECT_EQ(FillTo(&cache, 20000), "Datei nicht gefunden");
@@ -65,7 +65,7 @@ TEST(RecordCacheSpillFailureTest, AMissingTemporaryDirectoryIsRaised) {
 // spills went well: the part written is written over by the next spill.
 TEST(RecordCacheSpillFailureTest, AFailedWriteIsRaisedAndLeavesTheRowsWhole) {
   RecordCache cache;
-  cache.Reset(2);
+  cache.Reset(2, 600);
   rlimit old_limit;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
   void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);

@@ -11,6 +11,9 @@ std::string TextOf(size_t row, size_t length = 600) {
   return std::string(length, static_cast<char>('a' + row % 26)) + std::to_string(row);
 }
 
+// The most text a row of TextOf(row, length) stores, for rows below 10^8.
+size_t MostText(size_t length = 600) { return length + 8; }
+
 // Appends rows `first` to `end` - 1: the row number, and a text that is NULL
 // in every third row. One row at a time, or `in_runs` as many at a time as
 // the cache gives room for.
@@ -55,7 +58,7 @@ std::vector<size_t> TakeAndCheck(RecordCache* cache, size_t* next_row, size_t te
 
 TEST(RecordCacheTest, HoldsEveryRowAndItsTextInBlocksOf1000) {
   RecordCache cache;
-  cache.Reset(2);
+  cache.Reset(2, MostText());
   Fill(&cache, 0, 5500);
   EXPECT_EQ(cache.row_count(), 5500u);
   size_t next_row = 0;
@@ -71,7 +74,7 @@ TEST(RecordCacheTest, HoldsEveryRowAndItsTextInBlocksOf1000) {
 // back too early shows as a use after free.
 TEST(RecordCacheTest, BlocksTakenWhileFillingLeaveTheOthersWhole) {
   RecordCache cache;
-  cache.Reset(2);
+  cache.Reset(2, MostText());
   size_t next_row = 0;
   // Taken as a reader that streams them does it: each once it is full.
   for (size_t row = 0; row < 4001; ++row) {
@@ -88,7 +91,7 @@ TEST(RecordCacheTest, BlocksTakenWhileFillingLeaveTheOthersWhole) {
 TEST(RecordCacheTest, ABlockOfLongRowsHoldsFewerRows) {
   const size_t length = 40000;
   RecordCache cache;
-  cache.Reset(2);
+  cache.Reset(2, MostText(length));
   Fill(&cache, 0, 300, length);
   size_t next_row = 0;
   std::vector<size_t> sizes = TakeAndCheck(&cache, &next_row, length);
@@ -110,7 +113,7 @@ TEST(RecordCacheTest, ABlockOfLongRowsHoldsFewerRows) {
 TEST(RecordCacheTest, ManyRowsAreHeldInLittleMemory) {
   const size_t max_held = size_t{8} << 20;
   RecordCache cache;
-  cache.Reset(2);
+  cache.Reset(2, MostText());
   for (size_t row = 0; row < 50000; row += 500) {
     Fill(&cache, row, row + 500);
     ASSERT_LT(cache.held_bytes(), max_held) << row;
@@ -127,7 +130,7 @@ TEST(RecordCacheTest, ManyRowsAreHeldInLittleMemory) {
 // row is not committed.
 TEST(RecordCacheTest, BlocksTakenWhileSpillingComeInOrder) {
   RecordCache cache;
-  cache.Reset(2);
+  cache.Reset(2, MostText());
   size_t next_row = 0;
   auto take = [&](size_t count) {
     for (size_t i = 0; i < count; ++i) {
@@ -158,7 +161,7 @@ TEST(RecordCacheTest, BlocksTakenWhileSpillingComeInOrder) {
 
 TEST(RecordCacheTest, AnUncommittedRowIsNotCounted) {
   RecordCache cache;
-  cache.Reset(2);
+  cache.Reset(2, MostText());
   Fill(&cache, 0, 3);
   size_t room;
   uint64_t* slots = cache.BeginRows(&room);
@@ -176,9 +179,9 @@ TEST(RecordCacheTest, AnUncommittedRowIsNotCounted) {
   EXPECT_EQ(cache.row_count(), 1004u);
 }
 
-// Where a row's most text is known, rows come in runs, and the blocks end
-// where they end one row at a time: at 1000 rows, or at the row whose text
-// passes 4 MiB, however much less than the most the rows store.
+// Rows filled in runs make the blocks that rows filled one at a time make:
+// each ends at 1000 rows, or at the row whose text passes 4 MiB, however
+// much less than the most the rows store.
 TEST(RecordCacheTest, RowsInRunsMakeTheSameBlocks) {
   struct Case {
     size_t text_length;
@@ -188,7 +191,7 @@ TEST(RecordCacheTest, RowsInRunsMakeTheSameBlocks) {
   for (const Case& c : {Case{10, 20, 2500}, Case{600, 700, 3100}, Case{5000, 5010, 2000},
                         Case{5000, 40000, 1000}}) {
     RecordCache single;
-    single.Reset(2);
+    single.Reset(2, MostText(c.text_length));
     Fill(&single, 0, c.rows, c.text_length);
     RecordCache runs;
     runs.Reset(2, c.most);

@@ -21,7 +21,7 @@ constexpr size_t kSegment = 16384;
 // A block of `rows` rows with one value each: the row's number, from `first` on.
 std::unique_ptr<RowBlock> BlockOf(size_t first, size_t rows) {
   RecordCache cache;
-  cache.Reset(1);
+  cache.Reset(1, 0);
   for (size_t i = 0; i < rows; ++i) {
     size_t room;
     uint64_t* slots = cache.BeginRows(&room);
